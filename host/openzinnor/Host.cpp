@@ -1,0 +1,87 @@
+#include "Host.h"
+
+#include "HostState.h"
+#include "base/Diagnostics.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace zinnor {
+
+namespace {
+
+std::vector<std::string> defaultPluginPath() {
+    std::vector<std::string> path;
+    if (const char* env = std::getenv("ZINNOR_PLUGIN_PATH")) {
+        std::stringstream ss(env);
+        std::string dir;
+        while (std::getline(ss, dir, ':'))
+            if (!dir.empty()) path.push_back(dir);
+    }
+    path.push_back(ZINNOR_DEFAULT_PLUGIN_DIR);
+    return path;
+}
+
+}  // namespace
+
+HostState::HostState() {
+    pluginPath = defaultPluginPath();
+    loader.searchPath = pluginPath;
+    registry.isBuiltinCommand = [this](const std::string& name) {
+        return dispatcher.isBuiltin(name) || name == "print" || name == "source" || name == "exists" ||
+               name == "catch" || name == "size";
+    };
+    // What the code of an unloading plug-in made goes before its library does.
+    loader.releaseCode = [this](PluginRecord* plugin) {
+        undo.purge(plugin);
+        graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
+    };
+    registerBuiltinCommands(*this);
+}
+
+HostState::~HostState() = default;
+
+void HostState::newScene() {
+    undo.clear();
+    graph.clear();
+}
+
+HostState& hostState() {
+    static HostState* state = new HostState;  // never destroyed: plug-ins may still refer to it at exit
+    return *state;
+}
+
+Host::Host() : m_impl(nullptr) {}
+Host::~Host() = default;
+
+Host& Host::instance() {
+    static Host* host = new Host;
+    return *host;
+}
+
+lang::Interpreter& Host::interpreter() { return hostState().interpreter; }
+
+void Host::setPluginSearchPath(const std::vector<std::string>& folders) {
+    hostState().pluginPath = folders;
+    hostState().loader.searchPath = folders;
+}
+
+const std::vector<std::string>& Host::pluginSearchPath() const { return hostState().pluginPath; }
+
+void Host::runStartupScripts() {
+    HostState& h = hostState();
+    if (h.startupRan) return;
+    h.startupRan = true;
+    const std::string path = std::string(ZINNOR_STARTUP_DIR) + "/startup.zs";
+    lang::ExecResult r = h.interpreter.executeFile(path);
+    if (!r.ok) diagnostics().warn("the startup script failed: " + r.error);
+}
+
+void Host::shutdown() {
+    HostState& h = hostState();
+    h.undo.clear();
+    h.graph.clear();
+    h.loader.unloadAll();
+}
+
+}  // namespace zinnor

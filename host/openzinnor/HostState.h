@@ -1,0 +1,42 @@
+// Everything the host holds, for the host's own modules and tests.
+#pragma once
+
+#include "command/Dispatcher.h"
+#include "command/UndoQueue.h"
+#include "dg/Graph.h"
+#include "lang/Interpreter.h"
+#include "plugin/Loader.h"
+#include "plugin/Registry.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zinnor {
+
+struct HostState {
+    HostState();
+    ~HostState();
+
+    Registry registry;
+    Graph graph;
+    Loader loader{registry};
+    UndoQueue undo;
+    Dispatcher dispatcher{registry, undo};
+    lang::Interpreter interpreter{dispatcher};
+    std::set<std::string> windows;  ///< open windows of the interface scripts
+    std::vector<std::string> pluginPath;
+    bool startupRan = false;
+    int quietDepth = 0;  ///< executeCommand texts running with their errors left to the caller
+
+    /// Empties the scene and the undo queue (plug-ins stay loaded).
+    void newScene();
+};
+
+/// The host's state (made on first use).
+HostState& hostState();
+
+/// Registers the host's built-in commands with the dispatcher.
+void registerBuiltinCommands(HostState& host);
+
+}  // namespace zinnor

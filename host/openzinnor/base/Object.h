@@ -1,0 +1,80 @@
+// The base of every host object that a ZObject can refer to, and the intrusive
+// reference that keeps one alive.
+#pragma once
+
+#include <OpenZinnor/ZFn.h>
+#include <OpenZinnor/ZObject.h>
+
+#include <cstddef>
+#include <utility>
+
+namespace zinnor {
+
+/// A reference-counted host object. ZObject handles and host tables hold
+/// references; the object is deleted when the last one goes.
+class ObjectImpl {
+public:
+    ObjectImpl() = default;
+    ObjectImpl(const ObjectImpl&) = delete;
+    ObjectImpl& operator=(const ObjectImpl&) = delete;
+    virtual ~ObjectImpl();
+
+    virtual ZFn::Type apiType() const = 0;
+    /// Kind test: the own kind and the kinds above it. The base answers for the
+    /// own kind and kBase.
+    virtual bool hasFn(ZFn::Type type) const;
+    /// False once the object has been removed from the host (a deleted node).
+    virtual bool alive() const { return true; }
+
+    void ref() { ++m_refs; }
+    void unref() {
+        if (--m_refs == 0) delete this;
+    }
+    unsigned refCount() const { return m_refs; }
+
+private:
+    unsigned m_refs = 0;
+};
+
+/// An owning pointer to an ObjectImpl (or derived) that counts as a reference.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* p) : m_p(p) {  // NOLINT: implicit from raw pointers by design
+        if (m_p) m_p->ref();
+    }
+    Ref(const Ref& o) : m_p(o.m_p) {
+        if (m_p) m_p->ref();
+    }
+    Ref(Ref&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    ~Ref() {
+        if (m_p) m_p->unref();
+    }
+    Ref& operator=(const Ref& o) {
+        Ref tmp(o);
+        std::swap(m_p, tmp.m_p);
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    bool operator==(const Ref& o) const { return m_p == o.m_p; }
+    bool operator!=(const Ref& o) const { return m_p != o.m_p; }
+
+private:
+    T* m_p = nullptr;
+};
+
+/// The host object behind a handle, as type T, or null when it is not one.
+template <class T>
+T* objectAs(const ZObject& object) {
+    return dynamic_cast<T*>(object.impl());
+}
+
+}  // namespace zinnor

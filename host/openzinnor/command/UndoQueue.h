@@ -1,0 +1,72 @@
+// The undo queue: what has been done and can be undone, and what was undone
+// and can be redone.
+#pragma once
+
+#include <Foundation/ZStatus.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zinnor {
+
+class PluginRecord;
+
+/// Something on the undo queue.
+class UndoItem {
+public:
+    virtual ~UndoItem();
+    virtual ZStatus undo() = 0;
+    virtual ZStatus redo() = 0;
+    /// The text that names (and where possible replays) what was done.
+    virtual std::string text() const = 0;
+    /// The plug-in whose code this item runs, if any.
+    virtual PluginRecord* owner() const { return nullptr; }
+};
+
+/// An item made of two functions (the host's own commands).
+class FunctionUndoItem : public UndoItem {
+public:
+    FunctionUndoItem(std::string text, std::function<ZStatus()> undo, std::function<ZStatus()> redo,
+                     PluginRecord* code = nullptr);
+    ZStatus undo() override { return m_undo(); }
+    ZStatus redo() override { return m_redo(); }
+    std::string text() const override { return m_text; }
+    /// The plug-in whose nodes the item holds on to (so that it goes when that plug-in unloads).
+    PluginRecord* owner() const override { return m_code; }
+
+private:
+    std::string m_text;
+    PluginRecord* m_code;
+    std::function<ZStatus()> m_undo, m_redo;
+};
+
+class UndoQueue {
+public:
+    /// Queues an item; the redo side is discarded.
+    void push(std::unique_ptr<UndoItem> item);
+    ZStatus undo(std::string& what);
+    ZStatus redo(std::string& what);
+    bool canUndo() const { return !m_done.empty(); }
+    bool canRedo() const { return !m_undone.empty(); }
+    /// Drops the items whose code lives in `plugin` (it is unloading).
+    void purge(const PluginRecord* plugin);
+    void clear();
+
+    /// Texts of the queue, oldest first, and of the redo side, next first.
+    std::vector<std::string> doneTexts() const;
+    std::vector<std::string> undoneTexts() const;
+
+    /// While suspended (executeCommand with undo off), nothing is queued.
+    void suspend() { ++m_suspended; }
+    void resume() { --m_suspended; }
+    bool suspended() const { return m_suspended > 0; }
+
+private:
+    std::vector<std::unique_ptr<UndoItem>> m_done;
+    std::vector<std::unique_ptr<UndoItem>> m_undone;
+    int m_suspended = 0;
+};
+
+}  // namespace zinnor

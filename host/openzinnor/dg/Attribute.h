@@ -1,0 +1,152 @@
+// Attribute records: names, kind, flags, defaults, and where the value lives in
+// a node's storage.
+#pragma once
+
+#include "base/Object.h"
+
+#include <Foundation/ZMatrix.h>
+#include <OpenZinnor/ZFnNumericData.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zinnor {
+
+class NodeType;
+class DataObject;
+
+enum class AttrKind { Numeric, Compound, Matrix, Typed, Enum, Unit, Message };
+
+/// Host data kinds a typed attribute can hold; plug-in data types use their type id.
+enum class DataKind : unsigned {
+    None = 0,
+    String = 1,
+    Matrix = 2,
+    Mesh = 3,
+    NurbsCurve = 4,
+    NurbsSurface = 5,
+    Lattice = 6,
+    PointArray = 7,
+    DoubleArray = 8,
+    IntArray = 9,
+    StringArray = 10,
+    VectorArray = 11,
+    Plugin = 100  ///< plug-in data: `dataTypeId` names the type
+};
+
+enum AttrFlag : uint32_t {
+    kReadable = 1u << 0,
+    kWritable = 1u << 1,
+    kStorable = 1u << 2,
+    kKeyable = 1u << 3,
+    kHidden = 1u << 4,
+    kArray = 1u << 5,
+    kCached = 1u << 6,
+    kConnectable = 1u << 7,
+    kUsedAsColor = 1u << 8,
+};
+
+constexpr uint32_t kDefaultFlags = kReadable | kWritable | kStorable | kCached | kConnectable;
+
+/// A leaf of an attribute tree, as laid out in storage: what a by-position copy walks.
+struct Leaf {
+    class Attribute* attribute;
+    uint32_t offset;  ///< from the start of the storage root (or array element)
+};
+
+class Attribute : public ObjectImpl {
+public:
+    Attribute(AttrKind kind, std::string longName, std::string shortName);
+    ~Attribute() override;
+
+    ZFn::Type apiType() const override;
+    bool hasFn(ZFn::Type type) const override;
+
+    // --- description -------------------------------------------------------
+    AttrKind kind;
+    std::string longName;
+    std::string shortName;
+    ZFnNumericData::Type numericType = ZFnNumericData::kInvalid;  ///< leaf type, or k2/k3 for numeric compounds
+    bool lightData = false;
+    int matrixType = 1;  ///< 0 float, 1 double
+    DataKind dataKind = DataKind::None;
+    unsigned dataTypeId = 0;  ///< plug-in data type id
+    int unitKind = 0;         ///< unit attributes: 1 distance, 2 angle, 3 time
+    uint32_t flags = kDefaultFlags;
+
+    Attribute* parent = nullptr;
+    std::vector<Ref<Attribute>> children;
+
+    double defaultValue = 0.0;  ///< numeric, enum and unit leaves
+    ZMatrix matrixDefault;      ///< matrices
+    std::vector<std::pair<short, std::string>> enumFields;
+    Ref<ObjectImpl> defaultData;  ///< typed attributes: the value new nodes start with (may be null)
+    bool hasMin = false, hasMax = false;
+    double minValue[3] = {0, 0, 0}, maxValue[3] = {0, 0, 0};
+
+    bool flag(AttrFlag f) const { return (flags & f) != 0; }
+    void setFlag(AttrFlag f, bool on) { flags = on ? (flags | f) : (flags & ~f); }
+    bool isArray() const { return flag(kArray); }
+    bool isCompound() const { return !children.empty(); }
+    bool isDescendantOf(const Attribute* other) const;
+    /// "lightDataArray.lightDirection" style path from the top attribute, long names.
+    std::string path() const;
+    /// The attribute's type as the language names it ("float", "float3", "bool", "matrix", ...).
+    std::string typeName() const;
+
+    // --- ownership ---------------------------------------------------------
+    NodeType* ownerType = nullptr;  ///< set when added to a node type
+    bool dynamic = false;           ///< added to single nodes
+    int index = -1;                 ///< position in the owning type's attribute list
+
+    // --- layout (fixed when the attribute's tree is laid out) ----------------
+    uint32_t size = 0;
+    uint32_t align = 1;
+    uint32_t offset = 0;             ///< from the start of its storage root or array element
+    uint32_t localOffset = 0;        ///< from the start of its parent
+    Attribute* storageRoot = nullptr;  ///< top attribute, or the nearest array attribute at or above
+    int subIndex = 0;                ///< pre-order position under the storage root
+    int slot = -1;                   ///< storage roots of a type: position in the type's slots
+    int subtreeSize = 1;             ///< attributes under (and including) this one in its storage root
+    std::vector<Leaf> leaves;        ///< leaves of this attribute, offsets from its own start
+    std::vector<unsigned char> defaults;  ///< storage roots: the default bytes of one value/element
+    std::vector<uint32_t> dataOffsets;    ///< storage roots: offsets of typed-data pointers
+    bool laidOut = false;
+
+    // --- evaluation ----------------------------------------------------------
+    bool computed = false;  ///< an affects target, or above or below one
+    std::vector<Attribute*> affects;  ///< declared: what a change of this one dirties
+
+    /// Lays out the tree under this storage root: offsets, sizes, sub-indices,
+    /// leaves and default bytes.
+    void layoutAsRoot();
+    /// Rebuilds the default bytes of a laid-out storage root (after a setDefault).
+    void rebuildDefaults();
+    /// The storage root's attribute that is the top of this attribute's tree.
+    Attribute* top();
+
+private:
+    void measure();
+    void place(Attribute* root, uint32_t base, int& counter);
+    void collectLeaves(std::vector<Leaf>& out, uint32_t base);
+};
+
+/// Size in bytes of a numeric leaf type (0 for compound codes).
+uint32_t numericSize(ZFnNumericData::Type type);
+/// Reads a numeric leaf's value as a double; writes a double into a numeric leaf.
+double readNumber(const unsigned char* p, ZFnNumericData::Type type);
+void writeNumber(unsigned char* p, ZFnNumericData::Type type, double value);
+
+/// Copies one value into another of the same shape, leaf by leaf in order,
+/// converting numbers; typed data is shared. Returns false when the shapes differ.
+bool copyByPosition(const Attribute* from, const unsigned char* src, const Attribute* to,
+                    unsigned char* dst);
+/// Whether values of `from` can be copied into `to` by position.
+bool sameShape(const Attribute* from, const Attribute* to);
+
+/// Reference bookkeeping for typed-data pointers held in storage.
+void releaseData(const Attribute* root, unsigned char* block);
+void retainData(const Attribute* root, unsigned char* block);
+
+}  // namespace zinnor

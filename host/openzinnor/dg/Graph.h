@@ -1,0 +1,80 @@
+// The dependency graph of the scene: its nodes, their names and the connections
+// between them.
+#pragma once
+
+#include "dg/Node.h"
+
+#include <Foundation/ZStatus.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zinnor {
+
+/// A plug as the graph sees it.
+struct PlugRef {
+    NodeImpl* node = nullptr;
+    Attribute* attr = nullptr;
+    int element = -1;
+    bool valid() const { return node && attr; }
+};
+
+class Graph {
+public:
+    Graph();
+    ~Graph();
+
+    /// Creates a node of `type`, named `requested` made unique (or after the type).
+    ZStatus create(NodeType* type, const std::string& requested, Ref<NodeImpl>& out);
+    /// Removes a node from the scene with its connections; the node stays alive
+    /// (detached) as long as someone holds it, so that undo can put it back.
+    struct Detached {
+        Ref<NodeImpl> node;
+        std::vector<Connection> connections;
+    };
+    Detached detach(NodeImpl* node);
+    /// Puts a detached node back, under its old name if it is free, with its connections.
+    ZStatus reattach(Detached& detached);
+    /// Removes a node and destroys it.
+    void destroy(NodeImpl* node);
+
+    NodeImpl* find(const std::string& name) const;
+    const std::vector<Ref<NodeImpl>>& nodes() const { return m_nodes; }
+    /// A name made unique: `base` if free, else base (without trailing digits) + the next number.
+    std::string uniqueName(const std::string& base) const;
+    ZStatus rename(NodeImpl* node, const std::string& requested, std::string& given);
+
+    /// Connects an output plug to an input plug. Checks: both exist, the source
+    /// is readable, the destination writable and connectable, the shapes match,
+    /// and the destination is free (unless `force`, which replaces its source).
+    ZStatus connect(const PlugRef& src, const PlugRef& dst, bool force = false);
+    ZStatus disconnect(const PlugRef& src, const PlugRef& dst);
+    /// The connection into `dst` (or an ancestor or descendant of it), if any.
+    Connection* incomingTo(const PlugRef& dst) const;
+
+    /// Deletes every node (the scene becomes empty).
+    void clear();
+    /// Destroys every node whose type satisfies `pred` (a plug-in unloading).
+    void destroyIf(const std::function<bool(NodeImpl*)>& pred);
+
+    /// Called after a node is created or before one is removed (the DAG keeps its tree).
+    std::function<void(NodeImpl*)> onCreate;
+    std::function<void(NodeImpl*)> onRemove;
+
+private:
+    void unlink(NodeImpl* node, std::vector<Connection>* saved);
+    std::vector<Ref<NodeImpl>> m_nodes;
+    std::map<std::string, NodeImpl*> m_byName;
+};
+
+/// Resolves "node.attr", "node.attr[2].child", long or short names. On failure
+/// returns an invalid PlugRef and sets `error`.
+PlugRef resolvePlug(const Graph& graph, const std::string& path, std::string& error);
+/// The attribute part alone ("attr[2].child") on a given node.
+PlugRef resolveAttributePath(NodeImpl* node, const std::string& path, std::string& error);
+/// "node.attr[2].child" with long names.
+std::string plugName(const PlugRef& plug);
+
+}  // namespace zinnor

@@ -1,0 +1,170 @@
+#include "dg/NodeType.h"
+
+#include "base/Diagnostics.h"
+
+#include <algorithm>
+
+namespace zinnor {
+
+NodeType::NodeType(std::string n, unsigned i, ZCreatorFunction c, ZInitializeFunction init, int k)
+    : name(std::move(n)), id(i), creator(c), initialize(init), kind(k) {}
+
+NodeType::~NodeType() {
+    for (auto& a : attributes) {
+        if (a->ownerType == this) {
+            a->ownerType = nullptr;
+            a->index = -1;
+        }
+    }
+}
+
+Attribute* NodeType::findAttribute(const std::string& n) const {
+    auto it = m_byLong.find(n);
+    if (it != m_byLong.end()) return it->second;
+    it = m_byShort.find(n);
+    return it == m_byShort.end() ? nullptr : it->second;
+}
+
+ZStatus NodeType::addOne(Attribute* a) {
+    if (a->ownerType == this) return ZS::kSuccess;  // already on the type: harmless
+    if (a->ownerType || a->dynamic) {
+        return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' already belongs to another node type");
+    }
+    auto clash = [&](const std::map<std::string, Attribute*>& names, const std::string& n) -> Attribute* {
+        auto it = names.find(n);
+        return it == names.end() ? nullptr : it->second;
+    };
+    Attribute* other = clash(m_byLong, a->longName);
+    if (!other) other = clash(m_byShort, a->longName);
+    if (other) {
+        std::string msg = "attribute '" + a->longName + "' added twice to type '" + name + "'";
+        diagnostics().error(msg);
+        return ZStatus(ZS::kFailure, msg);
+    }
+    if (!a->shortName.empty()) {
+        Attribute* s = clash(m_byShort, a->shortName);
+        if (!s) s = clash(m_byLong, a->shortName);
+        if (s) {
+            // A repeated short name is accepted: the long name stays unique, and
+            // lookups by that short name find the attribute added first.
+            diagnostics().warn("short name '" + a->shortName + "' of attribute '" + a->longName +
+                               "' is already used by '" + s->longName + "' on type '" + name + "'");
+        }
+    }
+    a->ownerType = this;
+    a->index = static_cast<int>(attributes.size());
+    attributes.emplace_back(a);
+    m_byLong[a->longName] = a;
+    if (!a->shortName.empty() && !m_byShort.count(a->shortName)) m_byShort[a->shortName] = a;
+    return ZS::kSuccess;
+}
+
+ZStatus NodeType::addAttribute(Attribute* a) {
+    if (finalized) return ZStatus(ZS::kFailure, "type '" + name + "' is already initialised");
+    ZStatus status = addOne(a);
+    if (!status) return status;
+    // A compound brings its children.
+    for (auto& c : a->children) {
+        if (c->ownerType == this) continue;
+        ZStatus s = addAttribute(c.get());
+        if (!s) status = s;
+    }
+    return status;
+}
+
+ZStatus NodeType::addAffects(Attribute* from, Attribute* to) {
+    if (!from || !to) return ZStatus(ZS::kInvalidParameter, "attributeAffects: null attribute");
+    for (Attribute* a : {from, to}) {
+        if (a->ownerType != this) {
+            std::string msg = "attributeAffects: attribute '" + a->longName + "' is not an attribute of type '" +
+                              name + "'";
+            diagnostics().error(msg);
+            return ZStatus(ZS::kFailure, msg);
+        }
+    }
+    affectsPairs.emplace_back(from, to);
+    if (std::find(from->affects.begin(), from->affects.end(), to) == from->affects.end())
+        from->affects.push_back(to);
+    return ZS::kSuccess;
+}
+
+void relatedAttributes(Attribute* a, std::vector<Attribute*>& out) {
+    out.push_back(a);
+    for (Attribute* p = a->parent; p; p = p->parent) out.push_back(p);
+    std::vector<Attribute*> stack;
+    for (auto& c : a->children) stack.push_back(c.get());
+    while (!stack.empty()) {
+        Attribute* c = stack.back();
+        stack.pop_back();
+        out.push_back(c);
+        for (auto& cc : c->children) stack.push_back(cc.get());
+    }
+}
+
+void NodeType::finalize() {
+    if (finalized) return;
+    // Children whose compound was never added bring it along, so that every
+    // value has a place in storage.
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        Attribute* a = attributes[i].get();
+        if (a->parent && a->parent->ownerType != this) {
+            diagnostics().warn("attribute '" + a->longName + "' of type '" + name + "' was added without its parent '" +
+                               a->parent->longName + "'; adding the parent");
+            addAttribute(a->top());
+        }
+    }
+    finalized = true;
+    for (auto& a : attributes)
+        if (!a->parent) a->layoutAsRoot();
+    roots.clear();
+    for (auto& a : attributes)
+        if (a->storageRoot == a.get()) {
+            a->slot = static_cast<int>(roots.size());
+            roots.push_back(a.get());
+        }
+
+    // Which attributes are computed: affects targets, and what lies above or below one.
+    for (auto& [from, to] : affectsPairs) {
+        std::vector<Attribute*> rel;
+        relatedAttributes(to, rel);
+        for (Attribute* r : rel) r->computed = true;
+    }
+    computedAttrs.clear();
+    for (auto& a : attributes)
+        if (a->computed) computedAttrs.push_back(a.get());
+
+    // Dirty closures: from the changed attribute and its relatives, follow the
+    // declared dependencies; every target and its relatives is dirtied and counts
+    // as changed in turn.
+    m_closures.assign(attributes.size(), Closure());
+    for (auto& ap : attributes) {
+        Attribute* a = ap.get();
+        Closure& c = m_closures[a->index];
+        relatedAttributes(a, c.related);
+        std::vector<char> seen(attributes.size(), 0);
+        std::vector<Attribute*> work(c.related.begin(), c.related.end());
+        for (Attribute* w : work) seen[w->index] = 1;
+        std::vector<char> isTarget(attributes.size(), 0);
+        while (!work.empty()) {
+            Attribute* w = work.back();
+            work.pop_back();
+            for (Attribute* t : w->affects) {
+                std::vector<Attribute*> rel;
+                relatedAttributes(t, rel);
+                for (Attribute* r : rel) {
+                    if (r->ownerType != this) continue;
+                    if (!isTarget[r->index]) {
+                        isTarget[r->index] = 1;
+                        c.targets.push_back(r);
+                    }
+                    if (!seen[r->index]) {
+                        seen[r->index] = 1;
+                        work.push_back(r);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace zinnor

@@ -1,0 +1,14 @@
+// Export and version macros shared by every SDK header.
+#pragma once
+
+/// Marks a class or function of the host libraries as part of the public API.
+/// Plug-ins are built with hidden visibility; SDK symbols stay visible so that
+/// plug-ins bind to the host's single copy of them.
+#define ZAPI __attribute__((visibility("default")))
+
+/// Marks a plug-in's entry points, the only symbols a deliverable exports.
+#define Z_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+/// The host API version this SDK describes; every plug-in stores it in
+/// its exported `ZApiVersion` array and the host refuses any other value.
+#define Z_API_VERSION_TEXT "1.0.1"

@@ -1,0 +1,10 @@
+// Broken test plug-in: it needs a host function that does not exist.
+#include <Foundation/ZApi.h>
+#include <Foundation/ZStatus.h>
+#include <OpenZinnor/ZObject.h>
+
+ZStatus zinnorFunctionThatDoesNotExist();
+
+Z_PLUGIN_EXPORT const char ZApiVersion[] = Z_API_VERSION_TEXT;
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject) { return zinnorFunctionThatDoesNotExist(); }
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) { return ZS::kSuccess; }
