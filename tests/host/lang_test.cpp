@@ -32,7 +32,7 @@ struct Call {
 };
 
 class FakeHost : public CommandHost {
-public:
+  public:
     using Handler = std::function<CommandOutcome(const std::vector<Word>&)>;
 
     FakeHost() {
@@ -85,13 +85,13 @@ public:
     std::vector<Call> calls;
     Value nextValue;
 
-private:
+  private:
     std::map<std::string, Handler> m_handlers;
 };
 
 // Redirects file descriptors 1 and 2 to temporary files while alive.
 class CapturedOutput {
-public:
+  public:
     CapturedOutput() {
         std::fflush(stdout);
         std::fflush(stderr);
@@ -125,14 +125,14 @@ public:
     std::string out;
     std::string err;
 
-private:
+  private:
     std::FILE* m_files[2] = {nullptr, nullptr};
     int m_saved[2] = {-1, -1};
     bool m_done = false;
 };
 
 class LangTest : public ::testing::Test {
-protected:
+  protected:
     // Runs a text named "t.zs", capturing what it prints.
     ExecResult run(const std::string& text, int firstLine = 1) {
         CapturedOutput capture;
@@ -412,8 +412,7 @@ TEST_F(LangTest, LoopsIterateBreakAndContinue) {
          "$i) break; $out += $j; } }",
          "001"},
         {"string $out; int $i = 5; do { $out += $i; } while ($i < 0);", "5"},
-        {"string $out; int $a[] = {1, 2}; for ($v in $a) { $a[size($a)] = 9; $out += $v; }",
-         "12"},
+        {"string $out; int $a[] = {1, 2}; for ($v in $a) { $a[size($a)] = 9; $out += $v; }", "12"},
     };
     for (const Case& c : cases) {
         interp.reset();
@@ -490,14 +489,15 @@ TEST_F(LangTest, RecursionWorksUpToTheDepthLimit) {
 // ---- catch
 
 TEST_F(LangTest, CatchReportsFailureWithoutStoppingTheScript) {
-    ExecResult r = run("catch(fail x.y 1);\n"
-                       "int $a = catch(fail);\n"
-                       "int $b = catch(rec a[0].b (1 + 1));\n"
-                       "int $c = catch($z = 1 / 0);\n"
-                       "proc bad() { fail inside; }\n"
-                       "int $d = catch(bad());\n"
-                       "if (catch(nosuch)) rec caught;\n"
-                       "rec $a $b $c $d;");
+    ExecResult r =
+        run("catch(fail x.y 1);\n"
+            "int $a = catch(fail);\n"
+            "int $b = catch(rec a[0].b (1 + 1));\n"
+            "int $c = catch($z = 1 / 0);\n"
+            "proc bad() { fail inside; }\n"
+            "int $d = catch(bad());\n"
+            "if (catch(nosuch)) rec caught;\n"
+            "rec $a $b $c $d;");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(err, "");
     std::vector<Call> recs = host.callsTo("rec");
@@ -533,7 +533,8 @@ TEST_F(LangTest, VariablesHaveGlobalProcedureAndBlockScopes) {
     };
     const Case undefined[] = {
         {"rec $local;", "t.zs:1:1: undefined variable '$local'"},
-        {"rec $tmp;", "t.zs:1:1: undefined variable '$tmp'"},  // implicit in a procedure stays there
+        {"rec $tmp;",
+         "t.zs:1:1: undefined variable '$tmp'"},  // implicit in a procedure stays there
         {"{ int $t = 1; }\nrec $t;", "t.zs:2:1: undefined variable '$t'"},
         {"proc peek() { rec $x; }\nint $y = 1;\npeek;", "t.zs:1:15: undefined variable '$x'"},
     };
@@ -582,8 +583,9 @@ TEST_F(LangTest, SyntaxErrorsPointAtTheOffendingTokenAndNothingRuns) {
         {"rec 1;\n}\n", "t.zs:2:1: syntax error: unbalanced brace (unexpected '}')"},
         {"rec 1;\nint $x = 3 +;", "t.zs:2:13: syntax error: unexpected token ';'"},
         {"rec 1;\n$x = 1\n$y = 2;", "t.zs:3:1: syntax error: expected ';' after expression"},
-        {"rec \"a\"b;", "t.zs:1:8: syntax error: unexpected 'b' after a word (separate words "
-                        "with blanks)"},
+        {"rec \"a\"b;",
+         "t.zs:1:8: syntax error: unexpected 'b' after a word (separate words "
+         "with blanks)"},
         {"rec `echo 1;", "t.zs:1:5: syntax error: unterminated backquote"},
         {"rec 1; /* never closed", "t.zs:1:8: syntax error: unterminated comment"},
         {"rec 1;\nbreak;", "t.zs:2:1: syntax error: 'break' outside a loop"},
@@ -626,7 +628,8 @@ TEST_F(LangTest, FirstFailureStopsTheTextAndPropagatesOutOfProcedures) {
     ASSERT_EQ(host.callsTo("rec").size(), 1u);
 
     host.calls.clear();
-    r = run("proc inner() {\n"
+    r =
+        run("proc inner() {\n"
             "    rec in;\n"
             "    fail now;\n"
             "    rec notReached;\n"
@@ -758,13 +761,19 @@ TEST_F(LangTest, ParseNumberAcceptsOnlyWholeNumbers) {
         Type type;
     };
     const Case cases[] = {
-        {"-3", true, Type::Int},          {"+4", true, Type::Int},
-        {"2.5e-1", true, Type::Float},    {"5.", true, Type::Float},
+        {"-3", true, Type::Int},
+        {"+4", true, Type::Int},
+        {"2.5e-1", true, Type::Float},
+        {"5.", true, Type::Float},
         {"99999999999999999999", true, Type::Float},
-        {"-p", false, Type::None},        {"1e", false, Type::None},
-        {".", false, Type::None},         {"", false, Type::None},
-        {"inf", false, Type::None},       {"0x10", false, Type::None},
-        {" 1", false, Type::None},        {"1.2.3", false, Type::None},
+        {"-p", false, Type::None},
+        {"1e", false, Type::None},
+        {".", false, Type::None},
+        {"", false, Type::None},
+        {"inf", false, Type::None},
+        {"0x10", false, Type::None},
+        {" 1", false, Type::None},
+        {"1.2.3", false, Type::None},
     };
     for (const Case& c : cases) {
         Value v;
@@ -783,8 +792,8 @@ TEST_F(LangTest, ParseNumberAcceptsOnlyWholeNumbers) {
 TEST_F(LangTest, ExistsKnowsBuiltinsProceduresAndHostCommands) {
     ASSERT_TRUE(run("proc mine() { }").ok);
     const std::pair<const char*, int> cases[] = {
-        {"print", 1}, {"size", 1},  {"catch", 1},     {"source", 1},
-        {"mine", 1},  {"list", 1},  {"notThere", 0},
+        {"print", 1}, {"size", 1}, {"catch", 1},    {"source", 1},
+        {"mine", 1},  {"list", 1}, {"notThere", 0},
     };
     for (const auto& c : cases) {
         host.calls.clear();

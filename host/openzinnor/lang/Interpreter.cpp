@@ -40,7 +40,9 @@ struct ScriptError {
     Location location;
 };
 
-[[noreturn]] void raise(std::string message) { throw ScriptError{std::move(message), false, {}}; }
+[[noreturn]] void raise(std::string message) {
+    throw ScriptError{std::move(message), false, {}};
+}
 
 std::string formatError(const ScriptError& e) {
     if (!e.located) return e.message;
@@ -60,7 +62,7 @@ Value::Type scalarType(BaseType b) {
     return Value::Type::String;
 }
 
-Value::Type valueType(const TypeSpec& t) {
+Value::Type valueType(const DeclaredType& t) {
     if (!t.array) return scalarType(t.base);
     switch (t.base) {
         case BaseType::Int:
@@ -95,7 +97,9 @@ Value::Type arrayOf(Value::Type scalar) {
     }
 }
 
-bool isSingleFloat(const Value& v) { return v.type() == Value::Type::Float && v.isSinglePrecision(); }
+bool isSingleFloat(const Value& v) {
+    return v.type() == Value::Type::Float && v.isSinglePrecision();
+}
 
 // Converts a value to a variable's declared type.
 Value convert(const Value& v, Value::Type to) {
@@ -130,7 +134,9 @@ Value convert(const Value& v, Value::Type to) {
     return Value();
 }
 
-Value defaultValue(Value::Type t) { return convert(Value(), t); }
+Value defaultValue(Value::Type t) {
+    return convert(Value(), t);
+}
 
 bool truthy(const Value& v) {
     switch (v.type()) {
@@ -198,7 +204,9 @@ const char* opText(Op op) {
 }
 
 // Integer arithmetic wraps around instead of overflowing.
-int64_t wrap(uint64_t v) { return static_cast<int64_t>(v); }
+int64_t wrap(uint64_t v) {
+    return static_cast<int64_t>(v);
+}
 
 Value arithmetic(Op op, const Value& a, const Value& b) {
     if (op == Op::Add && (a.type() == Value::Type::String || b.type() == Value::Type::String)) {
@@ -382,8 +390,8 @@ struct Interpreter::Impl {
         Program program;
         SyntaxError syntaxError;
         if (!parse(text, source, firstLine, program, syntaxError)) {
-            throw ScriptError{syntaxError.message, true,
-                              {sourceName, syntaxError.line, syntaxError.column}};
+            throw ScriptError{
+                syntaxError.message, true, {sourceName, syntaxError.line, syntaxError.column}};
         }
         Frame frame;
         frame.source = source;
@@ -415,7 +423,8 @@ struct Interpreter::Impl {
         } catch (const ScriptError& e) {
             return finish(result, e);
         } catch (const std::exception& e) {
-            return finish(result, ScriptError{std::string("internal error: ") + e.what(), false, {}});
+            return finish(result,
+                          ScriptError{std::string("internal error: ") + e.what(), false, {}});
         }
         return result;
     }
@@ -639,8 +648,8 @@ struct Interpreter::Impl {
 
     LANG_OUTLINE void declare(Frame& frame, const Stmt& s) {
         for (const Declarator& d : s.declarators) {
-            TypeSpec spec{s.type, d.array};
-            const Value::Type type = valueType(spec);
+            DeclaredType declared{s.type, d.array};
+            const Value::Type type = valueType(declared);
             Value v = d.init ? convert(eval(frame, *d.init), type) : defaultValue(type);
             if (d.size) {
                 // `int $a[3]` starts with three zeros (an initialiser may give more).
@@ -742,15 +751,11 @@ struct Interpreter::Impl {
             case ExprKind::Binary:
                 return evalBinary(frame, e);
             case ExprKind::And:
-                return Value::fromInt(condition(frame, *e.operands[0]) &&
-                                              condition(frame, *e.operands[1])
-                                          ? 1
-                                          : 0);
+                return Value::fromInt(
+                    condition(frame, *e.operands[0]) && condition(frame, *e.operands[1]) ? 1 : 0);
             case ExprKind::Or:
-                return Value::fromInt(condition(frame, *e.operands[0]) ||
-                                              condition(frame, *e.operands[1])
-                                          ? 1
-                                          : 0);
+                return Value::fromInt(
+                    condition(frame, *e.operands[0]) || condition(frame, *e.operands[1]) ? 1 : 0);
             case ExprKind::Conditional:
                 return condition(frame, *e.operands[0]) ? eval(frame, *e.operands[1])
                                                         : eval(frame, *e.operands[2]);
@@ -800,8 +805,9 @@ struct Interpreter::Impl {
     LANG_OUTLINE Value evalIndex(Frame& frame, const Expr& e) {
         const Value base = eval(frame, *e.operands[0]);
         const Value index = eval(frame, *e.operands[1]);
-        const std::string what =
-            e.operands[0]->kind == ExprKind::Variable ? "'$" + e.operands[0]->name + "'" : "the value";
+        const std::string what = e.operands[0]->kind == ExprKind::Variable
+                                     ? "'$" + e.operands[0]->name + "'"
+                                     : "the value";
         if (!base.isArray()) raise(what + " is not an array");
         return base.element(static_cast<size_t>(checkedIndex(index, what, base.size(), false)));
     }
@@ -948,7 +954,8 @@ struct Interpreter::Impl {
         }
     }
 
-    LANG_OUTLINE Value builtin(Frame& frame, const std::string& name, const std::vector<Word>& words) {
+    LANG_OUTLINE Value builtin(Frame& frame, const std::string& name,
+                               const std::vector<Word>& words) {
         if (name == "print") {
             expectOne(name, words);
             std::string line = words[0].value.toText() + "\n";
@@ -1006,7 +1013,9 @@ void Interpreter::reset() {
     m_impl->globals.clear();
 }
 
-void Interpreter::setReportErrors(bool report) { m_impl->reportErrors = report; }
+void Interpreter::setReportErrors(bool report) {
+    m_impl->reportErrors = report;
+}
 
 bool Interpreter::isComplete(const std::string& text) {
     Program program;

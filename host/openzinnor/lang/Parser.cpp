@@ -17,11 +17,19 @@ namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isIdentChar(char c) { return isIdentStart(c) || isDigit(c); }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isIdentStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool isIdentChar(char c) {
+    return isIdentStart(c) || isDigit(c);
+}
 
-bool isTypeName(const std::string& w) { return w == "int" || w == "float" || w == "string"; }
+bool isTypeName(const std::string& w) {
+    return w == "int" || w == "float" || w == "string";
+}
 BaseType typeOf(const std::string& w) {
     if (w == "int") return BaseType::Int;
     if (w == "float") return BaseType::Float;
@@ -29,10 +37,9 @@ BaseType typeOf(const std::string& w) {
 }
 
 bool isKeyword(const std::string& w) {
-    static const char* const words[] = {"if",     "else",  "while", "do",    "for",
-                                        "break",  "continue", "return", "proc", "global",
-                                        "int",    "float", "string", "catch", "true",
-                                        "false"};
+    static const char* const words[] = {"if",       "else",   "while", "do",     "for", "break",
+                                        "continue", "return", "proc",  "global", "int", "float",
+                                        "string",   "catch",  "true",  "false"};
     for (const char* k : words) {
         if (w == k) return true;
     }
@@ -68,7 +75,7 @@ struct Token {
 enum class CallContext { Statement, Catch, Backquote };
 
 class Parser {
-public:
+  public:
     Parser(const std::string& text, std::shared_ptr<const std::string> source, int firstLine)
         : m_text(text), m_source(std::move(source)), m_firstLine(firstLine) {
         m_lineStarts.push_back(0);
@@ -93,7 +100,7 @@ public:
         column = static_cast<int>(offset - m_lineStarts[index]) + 1;
     }
 
-private:
+  private:
     // ---- characters and failures
 
     bool atEnd() const { return m_pos >= m_text.size(); }
@@ -218,8 +225,8 @@ private:
             t.text = m_text.substr(m_pos, t.end - m_pos);
             return t;
         }
-        static const char* const twoChar[] = {"&&", "||", "==", "!=", "<=", ">=",
-                                              "++", "--", "+=", "-=", "*=", "/="};
+        static const char* const twoChar[] = {
+            "&&", "||", "==", "!=", "<=", ">=", "++", "--", "+=", "-=", "*=", "/="};
         for (const char* op : twoChar) {
             if (c == op[0] && peekc(1) == op[1]) {
                 t.kind = Tok::Punct;
@@ -272,7 +279,9 @@ private:
         return t;
     }
 
-    static bool isPunct(const Token& t, const char* p) { return t.kind == Tok::Punct && t.text == p; }
+    static bool isPunct(const Token& t, const char* p) {
+        return t.kind == Tok::Punct && t.text == p;
+    }
     bool peekPunct(const char* p) { return isPunct(lex(), p); }
     bool acceptPunct(const char* p) {
         Token t = lex();
@@ -422,7 +431,8 @@ private:
         moveTo(keywordEnd);
         s->body = parseLoopBody("'do'");
         Token t = lex();
-        if (t.kind != Tok::Ident || t.text != "while") failHere("expected 'while' after the body of 'do'");
+        if (t.kind != Tok::Ident || t.text != "while")
+            failHere("expected 'while' after the body of 'do'");
         moveTo(t.end);
         s->expr = parseCondition("while");
         expectPunct(";", "expected ';' after 'do ... while (...)'");
@@ -994,8 +1004,8 @@ bool stackNearlyExhausted() {
     return static_cast<const char*>(__builtin_frame_address(0)) < limit;
 }
 
-bool parse(const std::string& text, const std::shared_ptr<const std::string>& source,
-           int firstLine, Program& program, SyntaxError& error) {
+bool parse(const std::string& text, const std::shared_ptr<const std::string>& source, int firstLine,
+           Program& program, SyntaxError& error) {
     Parser parser(text, source, firstLine);
     try {
         parser.run(program);

@@ -11,7 +11,7 @@ namespace zinnor::lang::syntax {
 
 enum class BaseType { Int, Float, String };
 
-struct TypeSpec {
+struct DeclaredType {
     BaseType base = BaseType::String;
     bool array = false;
 };
@@ -48,9 +48,9 @@ enum class ExprKind {
     Binary,        // op, operands: left, right
     And,           // operands: left, right (short-circuit)
     Or,
-    Conditional,   // operands: condition, then, else
-    Assign,        // op, operands: target, value
-    Step,          // op (pre/post increment/decrement), operands[0]: target
+    Conditional,  // operands: condition, then, else
+    Assign,       // op, operands: target, value
+    Step,         // op (pre/post increment/decrement), operands[0]: target
 };
 
 enum class Op {
@@ -127,19 +127,19 @@ struct Stmt {
     std::vector<Declarator> declarators;
     std::string variable;
     bool declaresVariable = false;
-    TypeSpec variableType;
+    DeclaredType variableType;
     std::shared_ptr<const ProcDef> proc;
 };
 
 struct Param {
-    TypeSpec type;
+    DeclaredType type;
     std::string name;
 };
 
 struct ProcDef {
     std::string name;
     bool hasReturnType = false;
-    TypeSpec returnType;
+    DeclaredType returnType;
     std::vector<Param> params;
     std::vector<StmtPtr> body;
     std::shared_ptr<const std::string> source;  // where it was defined, for messages
@@ -157,8 +157,8 @@ struct SyntaxError {
 };
 
 /// Parses a whole text. On failure fills `error` and returns false.
-bool parse(const std::string& text, const std::shared_ptr<const std::string>& source,
-           int firstLine, Program& program, SyntaxError& error);
+bool parse(const std::string& text, const std::shared_ptr<const std::string>& source, int firstLine,
+           Program& program, SyntaxError& error);
 
 /// Whether the current thread's stack is close to its end; recursive parsing
 /// and evaluation stop with an error instead of overflowing.

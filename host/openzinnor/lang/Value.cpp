@@ -11,7 +11,9 @@ namespace zinnor::lang {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Float to integer by truncation, saturating instead of overflowing.
 int64_t truncateToInt(double v) {
@@ -129,8 +131,7 @@ Value Value::fromStringArray(std::vector<std::string> v) {
 }
 
 bool Value::isArray() const {
-    return m_type == Type::IntArray || m_type == Type::FloatArray ||
-           m_type == Type::StringArray;
+    return m_type == Type::IntArray || m_type == Type::FloatArray || m_type == Type::StringArray;
 }
 
 int64_t Value::asInt() const {
