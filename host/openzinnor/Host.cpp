@@ -2,6 +2,7 @@
 
 #include "HostState.h"
 #include "base/Diagnostics.h"
+#include "render/Renderer.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -24,7 +25,9 @@ std::vector<std::string> defaultPluginPath() {
 
 }  // namespace
 
-HostState::HostState() {
+HostState::HostState() {}
+
+void HostState::init() {
     pluginPath = defaultPluginPath();
     loader.searchPath = pluginPath;
     registry.isBuiltinCommand = [this](const std::string& name) {
@@ -36,19 +39,42 @@ HostState::HostState() {
         undo.purge(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
+    registerHostNodeTypes(*this);
+    graph.onRemove = [this](NodeImpl* n) {
+        dag::nodeRemoved(n);
+        shading.forget(n);
+    };
+    graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
+    registerSceneCommands(*this);
+    render::registerRenderCommand(*this);
+    createDefaultSceneNodes(*this);
 }
 
 HostState::~HostState() = default;
 
-void HostState::newScene() {
+void HostState::clearScene() {
     undo.clear();
+    shading.clear();
     graph.clear();
 }
 
+void HostState::newScene() {
+    clearScene();
+    createDefaultSceneNodes(*this);
+}
+
+namespace {
+HostState* g_host = nullptr;  // never destroyed: plug-ins may still refer to it at exit
+}
+
 HostState& hostState() {
-    static HostState* state = new HostState;  // never destroyed: plug-ins may still refer to it at exit
-    return *state;
+    // Setting up registers the host's own node types, which calls back in here.
+    if (!g_host) {
+        g_host = new HostState;
+        g_host->init();
+    }
+    return *g_host;
 }
 
 Host::Host() : m_impl(nullptr) {}
@@ -79,8 +105,7 @@ void Host::runStartupScripts() {
 
 void Host::shutdown() {
     HostState& h = hostState();
-    h.undo.clear();
-    h.graph.clear();
+    h.clearScene();
     h.loader.unloadAll();
 }
 

@@ -3,6 +3,7 @@
 
 #include "command/Dispatcher.h"
 #include "command/UndoQueue.h"
+#include "dag/Scene.h"
 #include "dg/Graph.h"
 #include "lang/Interpreter.h"
 #include "plugin/Loader.h"
@@ -17,6 +18,8 @@ namespace zinnor {
 struct HostState {
     HostState();
     ~HostState();
+    /// Registers the host's node types and commands and makes the default scene.
+    void init();
 
     Registry registry;
     Graph graph;
@@ -24,13 +27,17 @@ struct HostState {
     UndoQueue undo;
     Dispatcher dispatcher{registry, undo};
     lang::Interpreter interpreter{dispatcher};
+    ShadingAssignments shading;
     std::set<std::string> windows;  ///< open windows of the interface scripts
     std::vector<std::string> pluginPath;
     bool startupRan = false;
     int quietDepth = 0;  ///< executeCommand texts running with their errors left to the caller
 
-    /// Empties the scene and the undo queue (plug-ins stay loaded).
+    /// Empties the scene and the undo queue (plug-ins stay loaded) and makes the
+    /// default cameras and light list of a new scene.
     void newScene();
+    /// Removes every node and the undo queue (no default nodes).
+    void clearScene();
 };
 
 /// The host's state (made on first use).
@@ -38,5 +45,6 @@ HostState& hostState();
 
 /// Registers the host's built-in commands with the dispatcher.
 void registerBuiltinCommands(HostState& host);
+void registerSceneCommands(HostState& host);
 
 }  // namespace zinnor

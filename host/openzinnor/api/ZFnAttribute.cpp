@@ -29,6 +29,11 @@ void defaultsChanged(Attribute* a) {
 
 bool isNumericLeaf(const Attribute* a) { return a && a->kind == AttrKind::Numeric && a->children.empty(); }
 
+/// Children a numeric compound can be made of: single numbers and unit values.
+bool isCompoundChild(const Attribute* a) {
+    return a && a->children.empty() && (a->kind == AttrKind::Numeric || a->kind == AttrKind::Unit);
+}
+
 bool isFloat3(const Attribute* a) {
     return a && a->kind == AttrKind::Compound && a->children.size() == 3 && a->numericType == ZFnNumericData::k3Float;
 }
@@ -188,7 +193,7 @@ ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shor
     std::vector<Attribute*> kids{attr(child1), attr(child2)};
     if (!child3.isNull()) kids.push_back(attr(child3));
     for (Attribute* k : kids) {
-        if (!isNumericLeaf(k)) {
+        if (!isCompoundChild(k)) {
             setStatus(status, ZStatus(ZS::kInvalidParameter, "compound '" + longName.str() +
                                                                  "': every child must be a single numeric attribute"));
             return ZObject();
@@ -488,5 +493,66 @@ ZStatus ZFnMatrixAttribute::setDefault(const ZMatrix& value) {
     if (!a) return noAttribute();
     a->matrixDefault = value;
     defaultsChanged(a);
+    return ZS::kSuccess;
+}
+
+// --- ZFnUnitAttribute -----------------------------------------------------------
+
+#include <OpenZinnor/ZFnUnitAttribute.h>
+
+ZFnUnitAttribute::ZFnUnitAttribute() = default;
+ZFnUnitAttribute::ZFnUnitAttribute(const ZObject& attribute, ZStatus* status) {
+    Attribute* a = attr(attribute);
+    if (!a || a->kind != AttrKind::Unit) {
+        setStatus(status, ZStatus(ZS::kInvalidParameter, "not a unit attribute"));
+        return;
+    }
+    m_attribute = attribute;
+    setStatus(status, ZS::kSuccess);
+}
+ZFnUnitAttribute::~ZFnUnitAttribute() = default;
+
+ZObject ZFnUnitAttribute::create(const ZString& longName, const ZString& shortName, Type type, double defaultValue,
+                                 ZStatus* status) {
+    m_attribute = ZObject();
+    if (longName.isEmpty() || type < kDistance || type > kTime) {
+        setStatus(status, ZStatus(ZS::kInvalidParameter, "a unit attribute needs a long name and a unit type"));
+        return ZObject();
+    }
+    auto* a = new Attribute(AttrKind::Unit, longName.str(), shortName.str());
+    a->unitKind = type;
+    a->numericType = ZFnNumericData::kDouble;
+    a->defaultValue = defaultValue;
+    m_attribute = ZObject(a);
+    setStatus(status, ZS::kSuccess);
+    return m_attribute;
+}
+
+ZFnUnitAttribute::Type ZFnUnitAttribute::unitType() const {
+    Attribute* a = attr(m_attribute);
+    return a ? static_cast<Type>(a->unitKind) : kInvalid;
+}
+
+ZStatus ZFnUnitAttribute::setDefault(double value) {
+    Attribute* a = attr(m_attribute);
+    if (!a) return noAttribute();
+    a->defaultValue = value;
+    defaultsChanged(a);
+    return ZS::kSuccess;
+}
+
+ZStatus ZFnUnitAttribute::setMin(double value) {
+    Attribute* a = attr(m_attribute);
+    if (!a) return noAttribute();
+    a->hasMin = true;
+    a->minValue[0] = value;
+    return ZS::kSuccess;
+}
+
+ZStatus ZFnUnitAttribute::setMax(double value) {
+    Attribute* a = attr(m_attribute);
+    if (!a) return noAttribute();
+    a->hasMax = true;
+    a->maxValue[0] = value;
     return ZS::kSuccess;
 }

@@ -1,6 +1,7 @@
 // The host's own commands of the command language.
 #include "HostState.h"
 #include "base/Diagnostics.h"
+#include "dag/Scene.h"
 #include "dg/Data.h"
 
 #include <OpenZinnor/ZPxNode.h>
@@ -118,6 +119,12 @@ ZFnNumericData::Type storageType(const Attribute* a) {
     return a->numericType;
 }
 
+// Angles are radians inside the host; the language shows and takes degrees.
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+bool isAngle(const Attribute* a) { return a->kind == AttrKind::Unit && a->unitKind == 2; }
+double shown(const Attribute* leaf, double stored) { return isAngle(leaf) ? stored / kRadiansPerDegree : stored; }
+double toStored(const Attribute* leaf, double given) { return isAngle(leaf) ? given * kRadiansPerDegree : given; }
+
 bool integral(ZFnNumericData::Type t) {
     return t == ZFnNumericData::kBoolean || t == ZFnNumericData::kByte || t == ZFnNumericData::kChar ||
            t == ZFnNumericData::kShort || t == ZFnNumericData::kLong || t == ZFnNumericData::kAddr;
@@ -129,7 +136,7 @@ PlugRef plugArg(HostState& h, const Value& v, std::string& err) { return resolve
 Value leafValue(const Attribute* leaf, const unsigned char* p) {
     if (numberLike(leaf)) {
         const ZFnNumericData::Type t = storageType(leaf);
-        const double d = readNumber(p, t);
+        const double d = shown(leaf, readNumber(p, t));
         if (integral(t)) return Value::fromInt(static_cast<int64_t>(d));
         return Value::fromFloat(d, t == ZFnNumericData::kFloat);
     }
@@ -183,7 +190,7 @@ CommandOutcome getValue(HostState& h, const PlugRef& p, Value& out) {
     bool single = true;
     for (const Leaf& leaf : a->leaves) {
         if (!numberLike(leaf.attribute)) return error("'" + plugName(p) + "' holds values that cannot be listed");
-        vals.push_back(readNumber(base + leaf.offset, storageType(leaf.attribute)));
+        vals.push_back(shown(leaf.attribute, readNumber(base + leaf.offset, storageType(leaf.attribute))));
         single = single && storageType(leaf.attribute) == ZFnNumericData::kFloat;
     }
     out = Value::fromFloatArray(vals, single);
@@ -282,7 +289,11 @@ CommandOutcome deleteNodes(HostState& h, const std::vector<Word>& words) {
         NodeImpl* node = h.graph.find(n);
         if (!node) return error("no node named '" + n + "'");
         if (node->locked) return error("node '" + n + "' is locked and cannot be deleted");
-        nodes.push_back(node);
+        // A DAG node goes with everything below it.
+        std::vector<NodeImpl*> tree{node};
+        dag::descendants(node, tree);
+        for (NodeImpl* t : tree)
+            if (std::find(nodes.begin(), nodes.end(), t) == nodes.end()) nodes.push_back(t);
     }
     auto saved = std::make_shared<std::vector<Graph::Detached>>();
     PluginRecord* code = nullptr;
@@ -293,7 +304,8 @@ CommandOutcome deleteNodes(HostState& h, const std::vector<Word>& words) {
     if (!h.undo.suspended()) {
         h.undo.push(std::make_unique<FunctionUndoItem>(
             "delete", [&h, saved]() {
-                for (auto it = saved->rbegin(); it != saved->rend(); ++it) h.graph.reattach(*it);
+                // Parents come back before their children, so the tree is rebuilt.
+                for (auto& d : *saved) h.graph.reattach(d);
                 return ZStatus(ZS::kSuccess);
             },
             [&h, saved]() {
@@ -446,7 +458,8 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
             if (!got) return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
             nums[i] = d;
         }
-        for (size_t i = 0; i < leaves.size(); ++i) writeNumber(ptr + leaves[i].offset, storageType(leaves[i].attribute), nums[i]);
+        for (size_t i = 0; i < leaves.size(); ++i)
+            writeNumber(ptr + leaves[i].offset, storageType(leaves[i].attribute), toStored(leaves[i].attribute, nums[i]));
     }
     propagateChange(p.node, a, p.element);
     if (!h.undo.suspended()) {

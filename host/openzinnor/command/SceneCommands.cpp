@@ -1,0 +1,276 @@
+// The host's commands that build scenes for rendering: primitives, cameras,
+// lights, shading groups and the DAG.
+#include "HostState.h"
+#include "command/Words.h"
+#include "dag/Scene.h"
+#include "geometry/Mesh.h"
+
+#include <cmath>
+#include <memory>
+
+namespace zinnor {
+
+using lang::CommandOutcome;
+using lang::Value;
+using lang::Word;
+
+namespace {
+
+CommandOutcome ok(Value v = {}) { return CommandOutcome{true, std::move(v), {}}; }
+CommandOutcome error(const std::string& message) { return CommandOutcome{false, {}, message}; }
+
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+
+/// Puts the creation of `nodes` on the undo queue: undo takes them out of the
+/// scene, redo puts them back.
+void queueCreation(HostState& h, const std::string& text, const std::vector<NodeImpl*>& nodes) {
+    if (h.undo.suspended()) return;
+    auto saved = std::make_shared<std::vector<Graph::Detached>>();
+    std::vector<Ref<NodeImpl>> keep(nodes.begin(), nodes.end());
+    h.undo.push(std::make_unique<FunctionUndoItem>(
+        text,
+        [&h, saved, keep]() {
+            saved->clear();
+            for (auto it = keep.rbegin(); it != keep.rend(); ++it)
+                if ((*it)->alive()) saved->push_back(h.graph.detach(it->get()));
+            return ZStatus(ZS::kSuccess);
+        },
+        [&h, saved]() {
+            for (auto it = saved->rbegin(); it != saved->rend(); ++it) h.graph.reattach(*it);
+            return ZStatus(ZS::kSuccess);
+        }));
+}
+
+NodeImpl* findShapeOfType(NodeImpl* n, ZFn::Type kind) {
+    if (!n) return nullptr;
+    if (n->type->apiType != ZFn::kTransform) return n->hasFn(kind) ? n : nullptr;
+    for (NodeImpl* c : dag::childrenOf(n))
+        if (c->type->apiType != ZFn::kTransform && c->hasFn(kind)) return c;
+    return nullptr;
+}
+
+void setNumber(NodeImpl* n, const char* attribute, double value) {
+    Attribute* a = n->findAttribute(attribute);
+    if (!a) return;
+    writeNumber(n->valuePtr(a, -1, true), a->kind == AttrKind::Unit ? ZFnNumericData::kDouble : a->numericType, value);
+    propagateChange(n, a, -1);
+}
+
+void setTriple(NodeImpl* n, const char* attribute, double x, double y, double z) {
+    Attribute* a = n->findAttribute(attribute);
+    if (!a || a->leaves.size() != 3) return;
+    unsigned char* p = n->valuePtr(a, -1, true);
+    const double v[3] = {x, y, z};
+    for (size_t i = 0; i < 3; ++i) writeNumber(p + a->leaves[i].offset, a->leaves[i].attribute->numericType, v[i]);
+    propagateChange(n, a, -1);
+}
+
+// --- primitives ---------------------------------------------------------------
+
+int segments(Words& w, const char* flag, const char* longFlag, int fallback, int most = 4096) {
+    const double v = w.number(flag, longFlag, fallback);
+    if (!(v >= 1 && v <= most) && w.problem.empty())
+        w.problem = "flag '" + std::string(flag) + "' needs a whole number from 1 to " + std::to_string(most);
+    return static_cast<int>(v);
+}
+
+double positive(Words& w, const char* flag, const char* longFlag, double fallback) {
+    const double v = w.number(flag, longFlag, fallback);
+    if (!(v > 0 && std::isfinite(v)) && w.problem.empty())
+        w.problem = "flag '" + std::string(flag) + "' needs a positive size";
+    return v;
+}
+
+CommandOutcome primitive(HostState& h, const std::vector<Word>& words, const std::string& kind) {
+    Words w(words, {{"-n", 1}, {"-name", 1}, {"-r", 1}, {"-radius", 1}, {"-w", 1}, {"-width", 1}, {"-h", 1},
+                    {"-height", 1}, {"-d", 1}, {"-depth", 1}, {"-sx", 1}, {"-subdivisionsX", 1}, {"-sy", 1},
+                    {"-subdivisionsY", 1}, {"-sz", 1}, {"-subdivisionsZ", 1}});
+    MeshGeometry g;
+    if (kind == "sphere") {
+        const double r = positive(w, "-r", "-radius", 1.0);
+        const int sx = segments(w, "-sx", "-subdivisionsX", 20), sy = segments(w, "-sy", "-subdivisionsY", 20);
+        if (w.problem.empty()) g = makeSphere(r, sx, sy);
+    } else if (kind == "plane") {
+        const double width = positive(w, "-w", "-width", 1.0), height = positive(w, "-h", "-height", 1.0);
+        const int sx = segments(w, "-sx", "-subdivisionsX", 10), sy = segments(w, "-sy", "-subdivisionsY", 10);
+        if (w.problem.empty()) g = makePlane(width, height, sx, sy);
+    } else {
+        const double width = positive(w, "-w", "-width", 1.0), height = positive(w, "-h", "-height", 1.0),
+                     depth = positive(w, "-d", "-depth", 1.0);
+        const int sx = segments(w, "-sx", "-subdivisionsX", 1, 1024);
+        if (w.problem.empty()) g = makeCube(width, height, depth, sx);
+    }
+    if (!w.problem.empty()) return error(w.problem);
+    if (!w.positional.empty()) return error("unexpected argument '" + w.positional[0].asString() + "'");
+    const Value* name = w.value("-n", "-name");
+    NodeImpl* t = nullptr;
+    NodeImpl* s = nullptr;
+    ZStatus status = dag::createShape(h, "mesh", name ? name->asString() : "", kind, t, s);
+    if (!status) return error(status.errorString().str());
+    status = setMeshGeometry(s, std::move(g));
+    if (!status) return error(status.errorString().str());
+    queueCreation(h, "poly" + kind, {t, s});
+    return ok(Value::fromStringArray({t->name, s->name}));
+}
+
+// --- cameras and lights ----------------------------------------------------------
+
+CommandOutcome camera(HostState& h, const std::vector<Word>& words) {
+    Words w(words, {{"-n", 1}, {"-name", 1}, {"-fl", 1}, {"-focalLength", 1}, {"-o", 0}, {"-orthographic", 0},
+                    {"-ow", 1}, {"-orthographicWidth", 1}});
+    const double fl = positive(w, "-fl", "-focalLength", 35.0);
+    const double ow = positive(w, "-ow", "-orthographicWidth", 30.0);
+    if (!w.problem.empty()) return error(w.problem);
+    const Value* name = w.value("-n", "-name");
+    NodeImpl* t = nullptr;
+    NodeImpl* s = nullptr;
+    ZStatus status = dag::createShape(h, "camera", name ? name->asString() : "", "camera", t, s);
+    if (!status) return error(status.errorString().str());
+    setNumber(s, "focalLength", fl);
+    setNumber(s, "orthographicWidth", ow);
+    if (w.has("-o", "-orthographic")) setNumber(s, "orthographic", 1);
+    queueCreation(h, "camera", {t, s});
+    return ok(Value::fromStringArray({t->name, s->name}));
+}
+
+CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::string& type) {
+    Words w(words, {{"-n", 1}, {"-name", 1}, {"-i", 1}, {"-intensity", 1}, {"-rgb", 3}, {"-shadows", 1}});
+    const double intensity = w.number("-i", "-intensity", 1.0);
+    std::vector<Value> rgb = w.values("-rgb");
+    if (!w.problem.empty()) return error(w.problem);
+    const Value* name = w.value("-n", "-name");
+    NodeImpl* t = nullptr;
+    NodeImpl* s = nullptr;
+    ZStatus status = dag::createShape(h, type, name ? name->asString() : "", type, t, s);
+    if (!status) return error(status.errorString().str());
+    setNumber(s, "intensity", intensity);
+    if (rgb.size() == 3) setTriple(s, "color", rgb[0].asFloat(), rgb[1].asFloat(), rgb[2].asFloat());
+    if (const Value* sh = w.value("-shadows")) setNumber(s, "useRayTraceShadows", sh->asFloat() != 0 ? 1 : 0);
+    queueCreation(h, type, {t, s});
+    return ok(Value::fromStringArray({t->name, s->name}));
+}
+
+CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
+    Words w(words, {{"-eye", 3}, {"-lookAt", 3}, {"-la", 3}, {"-up", 3}});
+    if (!w.problem.empty()) return error(w.problem);
+    if (w.positional.size() != 1) return error("usage: viewPlace CAMERA -eye X Y Z -lookAt X Y Z [-up X Y Z]");
+    NodeImpl* n = h.graph.find(w.positional[0].asString());
+    if (!n) return error("no node named '" + w.positional[0].asString() + "'");
+    NodeImpl* t = dag::transformOf(n);
+    if (!t || !dag::isTransform(t)) return error("'" + n->name + "' has no transform");
+    auto vec = [](const std::vector<Value>& v, ZVector fallback) {
+        return v.size() == 3 ? ZVector(v[0].asFloat(), v[1].asFloat(), v[2].asFloat()) : fallback;
+    };
+    const ZVector eye = vec(w.values("-eye"), ZVector(readNumber(t->valuePtr(t->findAttribute("translateX"), -1, false), ZFnNumericData::kDouble),
+                                                      readNumber(t->valuePtr(t->findAttribute("translateY"), -1, false), ZFnNumericData::kDouble),
+                                                      readNumber(t->valuePtr(t->findAttribute("translateZ"), -1, false), ZFnNumericData::kDouble)));
+    std::vector<Value> at = w.values("-lookAt", "-la");
+    if (at.size() != 3) return error("viewPlace needs -lookAt X Y Z");
+    const ZVector target = vec(at, ZVector());
+    if ((target - eye).length() == 0.0) return error("the eye and the point looked at are the same");
+    const ZVector rot = dag::lookAtRotation(eye, target, vec(w.values("-up"), ZVector(0, 1, 0)));
+    dag::setTransform(t, eye, rot);
+    return ok();
+}
+
+// --- shading groups --------------------------------------------------------------
+
+CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
+    Words w(words, {{"-renderable", 1}, {"-r", 1}, {"-empty", 0}, {"-em", 0}, {"-name", 1}, {"-n", 1},
+                    {"-edit", 0}, {"-e", 0}, {"-forceElement", 1}, {"-fe", 1}, {"-query", 0}, {"-q", 0}});
+    if (!w.problem.empty()) return error(w.problem);
+    if (w.has("-forceElement", "-fe")) {
+        const std::string sgName = w.value("-forceElement", "-fe")->asString();
+        NodeImpl* sg = h.graph.find(sgName);
+        if (!sg || sg->type->apiType != ZFn::kShadingEngine) return error("'" + sgName + "' is not a shading group");
+        std::vector<std::string> objects = textsOf(w.positional);
+        if (objects.empty()) return error("nothing to assign to '" + sgName + "'");
+        std::vector<NodeImpl*> shapes;
+        for (const std::string& o : objects) {
+            NodeImpl* n = h.graph.find(o);
+            if (!n) return error("no node named '" + o + "'");
+            NodeImpl* shape = findShapeOfType(n, ZFn::kMesh);
+            if (!shape) return error("'" + o + "' has no mesh to shade");
+            shapes.push_back(shape);
+        }
+        for (NodeImpl* s : shapes) h.shading.assign(s, sg);
+        return ok(Value::fromString(sgName));
+    }
+    if (w.has("-query", "-q")) {
+        if (w.positional.size() != 1) return error("usage: sets -q SHADINGGROUP");
+        NodeImpl* sg = h.graph.find(w.positional[0].asString());
+        if (!sg) return error("no node named '" + w.positional[0].asString() + "'");
+        std::vector<std::string> names;
+        for (NodeImpl* m : h.shading.members(sg)) names.push_back(m->name);
+        return ok(Value::fromStringArray(names));
+    }
+    const Value* name = w.value("-name", "-n");
+    Ref<NodeImpl> sg;
+    ZStatus s = h.graph.create(h.registry.nodeType("shadingEngine"), name ? name->asString() : "shadingGroup1", sg);
+    if (!s) return error(s.errorString().str());
+    queueCreation(h, "sets", {sg.get()});
+    return ok(Value::fromString(sg->name));
+}
+
+// --- the DAG -------------------------------------------------------------------
+
+CommandOutcome parent(HostState& h, const std::vector<Word>& words) {
+    Words w(words, {{"-w", 0}, {"-world", 0}});
+    if (!w.problem.empty()) return error(w.problem);
+    std::vector<std::string> names = textsOf(w.positional);
+    const bool toWorld = w.has("-w", "-world");
+    if (names.size() != (toWorld ? 1u : 2u)) return error("usage: parent CHILD PARENT | parent -w CHILD");
+    NodeImpl* child = h.graph.find(names[0]);
+    if (!child) return error("no node named '" + names[0] + "'");
+    NodeImpl* p = nullptr;
+    if (!toWorld) {
+        p = h.graph.find(names[1]);
+        if (!p) return error("no node named '" + names[1] + "'");
+    }
+    NodeImpl* old = dag::parentOf(child);
+    ZStatus s = dag::setParent(child, p);
+    if (!s) return error(s.errorString().str());
+    if (!h.undo.suspended()) {
+        Ref<NodeImpl> kc(child), kp(p), ko(old);
+        h.undo.push(std::make_unique<FunctionUndoItem>(
+            "parent", [kc, ko]() { return dag::setParent(kc.get(), ko.get()); },
+            [kc, kp]() { return dag::setParent(kc.get(), kp.get()); }));
+    }
+    return ok();
+}
+
+CommandOutcome listRelatives(HostState& h, const std::vector<Word>& words) {
+    Words w(words, {{"-c", 0}, {"-children", 0}, {"-p", 0}, {"-parent", 0}, {"-s", 0}, {"-shapes", 0}});
+    if (!w.problem.empty()) return error(w.problem);
+    if (w.positional.size() != 1) return error("usage: listRelatives [-c|-p|-s] NODE");
+    NodeImpl* n = h.graph.find(w.positional[0].asString());
+    if (!n) return error("no node named '" + w.positional[0].asString() + "'");
+    std::vector<std::string> out;
+    if (w.has("-p", "-parent")) {
+        if (NodeImpl* p = dag::parentOf(n)) out.push_back(p->name);
+    } else {
+        const bool shapes = w.has("-s", "-shapes");
+        for (NodeImpl* c : dag::childrenOf(n))
+            if (!shapes || !dag::isTransform(c)) out.push_back(c->name);
+    }
+    return ok(Value::fromStringArray(out));
+}
+
+}  // namespace
+
+void registerSceneCommands(HostState& h) {
+    Dispatcher& d = h.dispatcher;
+    d.addBuiltin("polySphere", [&h](auto& w) { return primitive(h, w, "sphere"); });
+    d.addBuiltin("polyPlane", [&h](auto& w) { return primitive(h, w, "plane"); });
+    d.addBuiltin("polyCube", [&h](auto& w) { return primitive(h, w, "cube"); });
+    d.addBuiltin("camera", [&h](auto& w) { return camera(h, w); });
+    d.addBuiltin("directionalLight", [&h](auto& w) { return light(h, w, "directionalLight"); });
+    d.addBuiltin("pointLight", [&h](auto& w) { return light(h, w, "pointLight"); });
+    d.addBuiltin("ambientLight", [&h](auto& w) { return light(h, w, "ambientLight"); });
+    d.addBuiltin("viewPlace", [&h](auto& w) { return viewPlace(h, w); });
+    d.addBuiltin("sets", [&h](auto& w) { return sets(h, w); });
+    d.addBuiltin("parent", [&h](auto& w) { return parent(h, w); });
+    d.addBuiltin("listRelatives", [&h](auto& w) { return listRelatives(h, w); });
+}
+
+}  // namespace zinnor
