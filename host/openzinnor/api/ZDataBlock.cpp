@@ -402,7 +402,7 @@ ZStatus ZArrayDataHandle::next() {
     Slot* s = slotOf(m_node, m_attr);
     if (!s || m_position + 1 >= s->elements.size()) {
         if (s) m_position = static_cast<unsigned>(s->elements.size());
-        return ZStatus(ZS::kFailure, "no more elements");
+        return ZS::kFailure;  // no message: walking off the end is the normal way out of a loop
     }
     ++m_position;
     return ZS::kSuccess;

@@ -93,7 +93,7 @@ ZObject ZPlug::attribute(ZStatus* status) const {
 }
 
 ZString ZPlug::name() const {
-    NodeImpl* n = dynamic_cast<NodeImpl*>(m_node.impl());
+    NodeImpl* n = objectAs<NodeImpl>(m_node);
     Attribute* a = attr(m_attribute);
     if (!n || !a) return ZString();
     return ZString(plugName(PlugRef{n, a, m_index}));

@@ -14,7 +14,11 @@ namespace zinnor {
 /// references; the object is deleted when the last one goes.
 class ObjectImpl {
 public:
+    /// What kind of host object this is, for fast down-casts on hot paths.
+    enum class Category : unsigned char { Other, Attribute, Node, Data, Plugin };
+
     ObjectImpl() = default;
+    explicit ObjectImpl(Category c) : m_category(c) {}
     ObjectImpl(const ObjectImpl&) = delete;
     ObjectImpl& operator=(const ObjectImpl&) = delete;
     virtual ~ObjectImpl();
@@ -31,9 +35,11 @@ public:
         if (--m_refs == 0) delete this;
     }
     unsigned refCount() const { return m_refs; }
+    Category category() const { return m_category; }
 
 private:
     unsigned m_refs = 0;
+    Category m_category = Category::Other;
 };
 
 /// An owning pointer to an ObjectImpl (or derived) that counts as a reference.
@@ -72,9 +78,15 @@ private:
 };
 
 /// The host object behind a handle, as type T, or null when it is not one.
+/// Types that declare `kCategory` are told apart by their category alone.
 template <class T>
 T* objectAs(const ZObject& object) {
-    return dynamic_cast<T*>(object.impl());
+    ObjectImpl* o = object.impl();
+    if constexpr (requires { T::kCategory; }) {
+        return (o && o->category() == T::kCategory) ? static_cast<T*>(o) : nullptr;
+    } else {
+        return dynamic_cast<T*>(o);
+    }
 }
 
 }  // namespace zinnor

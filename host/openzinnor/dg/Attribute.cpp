@@ -9,9 +9,14 @@
 namespace zinnor {
 
 Attribute::Attribute(AttrKind k, std::string ln, std::string sn)
-    : kind(k), longName(std::move(ln)), shortName(std::move(sn)) {}
+    : ObjectImpl(Category::Attribute),
+      kind(k), longName(std::move(ln)), shortName(std::move(sn)) {}
 
-Attribute::~Attribute() = default;
+Attribute::~Attribute() {
+    // A child may outlive its compound (a handle to it alone); it then has no parent.
+    for (auto& c : children)
+        if (c->parent == this) c->parent = nullptr;
+}
 
 ZFn::Type Attribute::apiType() const {
     switch (kind) {

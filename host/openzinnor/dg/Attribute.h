@@ -57,6 +57,7 @@ struct Leaf {
 
 class Attribute : public ObjectImpl {
 public:
+    static constexpr Category kCategory = Category::Attribute;
     Attribute(AttrKind kind, std::string longName, std::string shortName);
     ~Attribute() override;
 

@@ -11,7 +11,7 @@
 
 namespace zinnor {
 
-NodeImpl::NodeImpl(NodeType* t, std::string n) : type(t), name(std::move(n)) {}
+NodeImpl::NodeImpl(NodeType* t, std::string n) : ObjectImpl(Category::Node), type(t), name(std::move(n)) {}
 
 NodeImpl::~NodeImpl() { destroy(); }
 
@@ -29,7 +29,7 @@ bool NodeImpl::hasFn(ZFn::Type kind) const {
 }
 
 NodeImpl* nodeFromObject(const ZObject& object) {
-    auto* n = dynamic_cast<NodeImpl*>(object.impl());
+    auto* n = objectAs<NodeImpl>(object);
     return (n && n->alive()) ? n : nullptr;
 }
 

@@ -45,6 +45,7 @@ struct Connection {
 
 class NodeImpl : public ObjectImpl {
 public:
+    static constexpr Category kCategory = Category::Node;
     NodeImpl(NodeType* type, std::string name);
     ~NodeImpl() override;
 

@@ -54,6 +54,7 @@ ZStatus NodeType::addOne(Attribute* a) {
     a->ownerType = this;
     a->index = static_cast<int>(attributes.size());
     attributes.emplace_back(a);
+    if (a->parent && a->parent->ownerType != this) m_heldParents.emplace_back(a->top());
     m_byLong[a->longName] = a;
     if (!a->shortName.empty() && !m_byShort.count(a->shortName)) m_byShort[a->shortName] = a;
     return ZS::kSuccess;
@@ -113,6 +114,7 @@ void NodeType::finalize() {
             addAttribute(a->top());
         }
     }
+    m_heldParents.clear();
     finalized = true;
     for (auto& a : attributes)
         if (!a->parent) a->layoutAsRoot();

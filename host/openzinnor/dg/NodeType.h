@@ -68,6 +68,8 @@ private:
     std::map<std::string, Attribute*> m_byLong;
     std::map<std::string, Attribute*> m_byShort;
     std::vector<Closure> m_closures;
+    /// Compounds of children added without them, kept alive until `finalize` adds them.
+    std::vector<Ref<Attribute>> m_heldParents;
 };
 
 /// The relatives whose values change with `a`: itself, its ancestors and its descendants.

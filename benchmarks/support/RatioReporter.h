@@ -1,0 +1,30 @@
+// Prints, after the usual table, each host benchmark's time as a ratio of its
+// inlined twin measured in the same run: "BM_X/host" against "BM_X/inline".
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zbench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    struct Figures {
+        double nanoseconds = 0;
+        double allocationsPerItem = -1;
+    };
+    std::map<std::string, Figures> m_figures;
+    std::vector<std::string> m_order;
+};
+
+/// Runs the registered benchmarks with the ratio summary; use from main().
+int runWithRatios(int argc, char** argv);
+
+}  // namespace zbench

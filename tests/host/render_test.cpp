@@ -1,0 +1,140 @@
+// Renders checked against answers known by hand.
+#include "render/Renderer.h"
+#include "support/HostFixture.h"
+
+#include <cmath>
+
+namespace {
+
+using zinnor::render::Image;
+using zinnor::render::RenderOptions;
+using zinnor::render::RenderStats;
+
+class RenderTest : public ztest::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        eval("file -new;");
+    }
+    Image render(const std::string& camera, int w, int h, int aa = 1) {
+        RenderOptions o;
+        o.camera = camera;
+        o.width = w;
+        o.height = h;
+        o.samplesPerAxis = aa;
+        o.progress = false;
+        Image image;
+        RenderStats stats;
+        ZStatus s = zinnor::render::renderScene(host(), o, image, stats);
+        EXPECT_TRUE(s) << s.errorString();
+        m_stats = stats;
+        return image;
+    }
+    RenderStats m_stats;
+};
+
+// A Lambert sphere of radius 1 seen from +z by an orthographic camera 4 units
+// wide, lit by one directional light shining down -z: where the surface normal
+// is n, the colour is C x Kd x (n . L) = 0.8 n.z for white, and 0 off the sphere.
+TEST_F(RenderTest, LambertSphereUnderOneLight) {
+    load("matteSurface");
+    eval("polySphere -n ball -r 1 -sx 96 -sy 48;"
+         "sets -renderable true -empty -name ballSG;"
+         "createNode matteSurface -n matte;"
+         "setAttr matte.color 1 1 1;"
+         "connectAttr matte.outColor ballSG.surfaceShader;"
+         "sets -e -forceElement ballSG ball;"
+         "directionalLight -n sun -i 1 -shadows 0;"
+         "camera -n cam -o -ow 4;"
+         "viewPlace cam -eye 0 0 10 -lookAt 0 0 0;");
+    const Image image = render("cam", 80, 80);
+    // Pixel (px, py) has its centre at x = -2 + (px + 0.5) * 0.05, y = 2 - (py + 0.5) * 0.05.
+    struct Probe {
+        int px, py;
+        const char* why;
+    };
+    const Probe probes[] = {{40, 40, "near the centre: n almost (0, 0, 1)"},
+                            {60, 40, "x = 1.025: just off the sphere"},
+                            {52, 40, "x = 0.625"},
+                            {40, 26, "y = 0.675"},
+                            {30, 50, "x = -0.475, y = -0.525"},
+                            {5, 5, "corner: background"}};
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.why);
+        const double x = -2 + (p.px + 0.5) * 0.05, y = 2 - (p.py + 0.5) * 0.05;
+        const double r2 = x * x + y * y;
+        const double expected = r2 < 1 ? 0.8 * std::sqrt(1 - r2) : 0.0;
+        const float* c = image.pixel(p.px, p.py);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], expected, 0.01) << "channel " << k;
+        EXPECT_EQ(c[3], r2 < 1 ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(m_stats.lights, 1u);
+}
+
+// The checker on a plane seen from above: its four quadrants in uv show
+// colour 1 in the lower-left and upper-right quarters, colour 2 in the others.
+TEST_F(RenderTest, CheckerQuadrantsOnAPlane) {
+    load("matteSurface");
+    load("uvChecker");
+    eval("polyPlane -n ground -w 2 -h 2 -sx 1 -sy 1;"
+         "sets -renderable true -empty -name groundSG;"
+         "createNode matteSurface -n matte;"
+         "createNode CheckerNode -n checker;"
+         "setAttr checker.color1 1 0 0;"
+         "setAttr checker.color2 0 0 1;"
+         "setAttr matte.diffuseReflectivity 0;"
+         "connectAttr checker.outColor matte.color;"
+         "connectAttr matte.outColor groundSG.surfaceShader;"
+         "sets -e -forceElement groundSG ground;"
+         "ambientLight -n fill -i 1;"
+         "camera -n cam -o -ow 2;"
+         "viewPlace cam -eye 0 10 0 -lookAt 0 0 0 -up 0 0 -1;");
+    const Image image = render("cam", 20, 20);
+    // The plane's u runs with +x and v with -z; seen from above with -z up in the
+    // image, the lower-left quarter of the image is low u, low v.
+    const float* lowerLeft = image.pixel(4, 15);
+    const float* upperRight = image.pixel(15, 4);
+    const float* upperLeft = image.pixel(4, 4);
+    const float* lowerRight = image.pixel(15, 15);
+    for (const float* c : {lowerLeft, upperRight}) EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), (std::vector<float>{1, 0, 0}));
+    for (const float* c : {upperLeft, lowerRight}) EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), (std::vector<float>{0, 0, 1}));
+}
+
+TEST_F(RenderTest, ObjectWithoutShadingGroupGetsGreyAndAWarning) {
+    eval("polySphere -n ball; directionalLight -n sun -shadows 0; camera -n cam -o -ow 4;"
+         "viewPlace cam -eye 0 0 10 -lookAt 0 0 0;");
+    const Image image = render("cam", 20, 20);
+    EXPECT_NEAR(image.pixel(10, 10)[0], 0.5 * 0.8, 0.01);
+    ASSERT_EQ(m_stats.warnings.size(), 1u);
+    EXPECT_NE(m_stats.warnings[0].find("ballShape"), std::string::npos);
+}
+
+// A box above the ground, lit at 45 degrees from +x: its shadow falls two units
+// toward -x, where the grey default material gets no light at all.
+TEST_F(RenderTest, ShadowsDarkenWhatIsBehindAnOccluder) {
+    eval("polyPlane -n ground -w 10 -h 10;"
+         "polyCube -n box -w 1 -h 1 -d 1; setAttr box.translate 0 2 0;"
+         "directionalLight -n sun; setAttr sun.rotate -45 90 0;"
+         "camera -n cam -o -ow 10; viewPlace cam -eye 0 10 0 -lookAt 0 0 0 -up 0 0 -1;");
+    const Image image = render("cam", 50, 50);
+    // Pixel column c has its centre at x = -5 + (c + 0.5) * 0.2; row 25 is z = 0.
+    EXPECT_EQ(image.pixel(15, 25)[0], 0.0f) << "x = -1.9: in the box's shadow";
+    EXPECT_NEAR(image.pixel(35, 25)[0], 0.5 * 0.8 * std::sqrt(0.5), 1e-4) << "x = 2.1: lit at 45 degrees";
+}
+
+TEST_F(RenderTest, BadRequestsAreRefused) {
+    RenderOptions o;
+    o.progress = false;
+    Image image;
+    RenderStats stats;
+    o.camera = "nobody";
+    EXPECT_EQ(zinnor::render::renderScene(host(), o, image, stats).errorString(), "there is no camera named 'nobody'");
+    o.camera = "persp";
+    o.width = 0;
+    EXPECT_FALSE(zinnor::render::renderScene(host(), o, image, stats));
+    const zinnor::lang::ExecResult r = run("render -w 10 -h 10 -o /nonexistent-folder/x.png;");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("/nonexistent-folder/x.png"), std::string::npos) << r.error;
+}
+
+}  // namespace
