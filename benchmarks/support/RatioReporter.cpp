@@ -20,27 +20,30 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
-    std::printf("\n%-44s %14s %14s %10s %14s\n", "host / inlined, same run", "host ns", "inline ns", "ratio", "allocs/sample");
+    const std::string num = "/" + m_numerator, den = "/" + m_denominator;
+    std::printf("\n%-44s %14s %14s %10s %14s\n", m_title.c_str(), (m_numerator + " ns").c_str(),
+                (m_denominator + " ns").c_str(), "ratio", "allocs/sample");
     for (const std::string& name : m_order) {
-        const size_t at = name.find("/host");
+        const size_t at = name.find(num);
         if (at == std::string::npos) continue;
         std::string twin = name;
-        twin.replace(at, 5, "/inline");
+        twin.replace(at, num.size(), den);
         auto h = m_figures.find(name);
         auto i = m_figures.find(twin);
         if (i == m_figures.end()) continue;
         std::string label = name;
-        label.erase(at, 5);
+        label.erase(at, num.size());
         std::printf("%-44s %14.1f %14.1f %9.1fx %14.2f\n", label.c_str(), h->second.nanoseconds, i->second.nanoseconds,
                     h->second.nanoseconds / i->second.nanoseconds, h->second.allocationsPerItem);
     }
     std::fflush(stdout);
 }
 
-int runWithRatios(int argc, char** argv) {
+int runWithRatios(int argc, char** argv, RatioReporter* custom) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RatioReporter fallback;
+    RatioReporter& reporter = custom ? *custom : fallback;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

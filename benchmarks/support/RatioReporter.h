@@ -12,6 +12,10 @@ namespace zbench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    /// Pairs "NAME/<numerator>" with "NAME/<denominator>".
+    RatioReporter(std::string numerator = "host", std::string denominator = "inline",
+                  std::string title = "host / inlined, same run")
+        : m_numerator(std::move(numerator)), m_denominator(std::move(denominator)), m_title(std::move(title)) {}
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
@@ -20,11 +24,12 @@ private:
         double nanoseconds = 0;
         double allocationsPerItem = -1;
     };
+    std::string m_numerator, m_denominator, m_title;
     std::map<std::string, Figures> m_figures;
     std::vector<std::string> m_order;
 };
 
 /// Runs the registered benchmarks with the ratio summary; use from main().
-int runWithRatios(int argc, char** argv);
+int runWithRatios(int argc, char** argv, RatioReporter* reporter = nullptr);
 
 }  // namespace zbench

@@ -2,6 +2,7 @@
 
 #include "HostState.h"
 #include "base/Diagnostics.h"
+#include "render/ContactSheet.h"
 #include "render/Renderer.h"
 
 #include <cstdlib>
@@ -48,6 +49,7 @@ void HostState::init() {
     registerBuiltinCommands(*this);
     registerSceneCommands(*this);
     render::registerRenderCommand(*this);
+    registerImageCommands(dispatcher);
     createDefaultSceneNodes(*this);
 }
 
