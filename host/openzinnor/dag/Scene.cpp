@@ -191,6 +191,48 @@ public:
     }
 };
 
+// --- uv placement --------------------------------------------------------------
+
+/// Repeats and offsets a sample's uv coordinates for the 2D texture it feeds.
+class Place2dTextureNode : public ZPxNode {
+public:
+    static void* creator() { return new Place2dTextureNode; }
+    static ZObject pair(const char* longName, const char* shortName, const char* a, const char* as, const char* b,
+                        const char* bs, double d) {
+        ZFnNumericAttribute n;
+        ZObject x = n.create(a, as, ZFnNumericData::kFloat, d);
+        ZObject y = n.create(b, bs, ZFnNumericData::kFloat, d);
+        return n.create(longName, shortName, x, y);
+    }
+    static ZStatus initialize() {
+        uvCoord = pair("uvCoord", "uv", "uCoord", "u", "vCoord", "v", 0);
+        repeatUV = pair("repeatUV", "re", "repeatU", "reu", "repeatV", "rev", 1);
+        offset = pair("offset", "of", "offsetU", "ofu", "offsetV", "ofv", 0);
+        outUV = pair("outUV", "ouv", "outU", "ou", "outV", "ov", 0);
+        ZFnAttribute(outUV).setWritable(false);
+        ZFnAttribute(outUV).setStorable(false);
+        for (const ZObject& a : {uvCoord, repeatUV, offset, outUV}) addAttribute(a);
+        for (const ZObject& a : {uvCoord, repeatUV, offset}) attributeAffects(a, outUV);
+        return ZS::kSuccess;
+    }
+    ZStatus compute(const ZPlug& plug, ZDataBlock& block) override {
+        ZFnNumericAttribute out(outUV);
+        if (!(plug == outUV || plug == out.child(0) || plug == out.child(1))) return ZS::kUnknownParameter;
+        const float2& uv = block.inputValue(uvCoord).asFloat2();
+        const float2& re = block.inputValue(repeatUV).asFloat2();
+        const float2& of = block.inputValue(offset).asFloat2();
+        ZDataHandle h = block.outputValue(outUV);
+        float2& o = h.asFloat2();
+        o[0] = uv[0] * re[0] + of[0];
+        o[1] = uv[1] * re[1] + of[1];
+        h.setClean();
+        return ZS::kSuccess;
+    }
+    static ZObject uvCoord, repeatUV, offset, outUV;
+};
+ZObject Place2dTextureNode::uvCoord, Place2dTextureNode::repeatUV, Place2dTextureNode::offset,
+    Place2dTextureNode::outUV;
+
 double readDouble(NodeImpl* n, const char* name, double fallback) {
     Attribute* a = n->findAttribute(name);
     if (!a) return fallback;
@@ -244,6 +286,8 @@ void registerHostNodeTypes(HostState& host) {
                        AmbientLightNode::initialize, ZFn::kAmbientLight, true, {ZFn::kLight});
     r.registerHostType("shadingEngine", hostTypes::kShadingEngine, ShadingEngineNode::creator,
                        ShadingEngineNode::initialize, ZFn::kShadingEngine, false);
+    r.registerHostType("place2dTexture", hostTypes::kPlace2dTexture, Place2dTextureNode::creator,
+                       Place2dTextureNode::initialize, ZFn::kDependencyNode, false);
     r.registerHostType("lightList", hostTypes::kLightList, LightListNode::creator, LightListNode::initialize,
                        ZFn::kDependencyNode, false);
 }

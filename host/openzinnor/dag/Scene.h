@@ -26,6 +26,7 @@ constexpr unsigned kPointLight = 0x100005;
 constexpr unsigned kAmbientLight = 0x100006;
 constexpr unsigned kShadingEngine = 0x100007;
 constexpr unsigned kLightList = 0x100008;
+constexpr unsigned kPlace2dTexture = 0x100009;
 }  // namespace hostTypes
 
 /// Registers the host's node types (once, when the host starts).
