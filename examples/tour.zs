@@ -11,13 +11,20 @@ print "";
 print "1. Loading the shading plug-ins";
 print "   (the render-node window is open, so each load refreshes its list)";
 createRenderNodeWindow;
-string $shading[] = {"matteSurface", "glossSurface", "uvChecker"};
+string $shading[] = {"matteSurface", "glossSurface", "sheenSurface", "rimFillSurface", "shadowCatcher", "depthCue",
+                     "customLight", "fogVolume", "bumpDisplace", "uvChecker", "masonryTexture", "cellularTexture",
+                     "solidNoiseTexture", "cubeChecker", "fireTexture", "magmaTexture", "layerComposite",
+                     "contrastAdjust", "gammaAdjust", "maskMixer", "facingBlend", "positionColor"};
 for ($p in $shading) {
     loadPlugin $p;
 }
 print ("   loaded: " + `pluginInfo -listPlugins`);
 print ("   surface shaders: " + `listNodeTypes "shader/surface"`);
+print ("   light, volume and displacement: " + `listNodeTypes light` + " " + `listNodeTypes "shader/volume"` + " " +
+       `listNodeTypes "shader/displacement"`);
 print ("   2D textures:     " + `listNodeTypes "texture/2d"`);
+print ("   3D textures:     " + `listNodeTypes "texture/3d"`);
+print ("   utilities:       " + `listNodeTypes utility`);
 
 // --- 2. One shading sample by hand ----------------------------------------------
 print "";
@@ -106,21 +113,238 @@ global proc surfaceSwatch(string $deliverable, string $type) {
     swatch $deliverable;
 }
 
-// Textures: the texture colours a Lambert material.
-global proc textureSwatch(string $deliverable, string $type) {
-    string $sg = swatchScene();
-    createNode matteSurface -n material;
-    string $t = `createNode $type -n texture`;
-    connectAttr ($t + ".outColor") material.color;
-    connectAttr material.outColor ($sg + ".surfaceShader");
-    swatch $deliverable;
+// 2D textures get their uv coordinates through a placement node that repeats them.
+global proc string placed(string $texture, float $repeat) {
+    string $p = `createNode place2dTexture -n placement`;
+    setAttr ($p + ".repeatUV") $repeat ($repeat / 2);
+    connectAttr ($p + ".outUV") ($texture + ".uvCoord");
+    return $p;
 }
 
+// 3D textures take the sample's position through their placement matrix: a
+// uniform scale makes the pattern finer.
+global proc scaled(string $texture, float $s) {
+    setAttr ($texture + ".placementMatrix") -type matrix $s 0 0 0  0 $s 0 0  0 0 $s 0  0 0 0 1;
+}
+
+// Surface materials ------------------------------------------------------------
 surfaceSwatch matteSurface matteSurface;
 surfaceSwatch glossSurface PhongNode;
-textureSwatch uvChecker CheckerNode;
 
-contactSheet -o contact-sheet.png -columns 4 -tile 256 -title "Zinnor shading suite" $swatches;
+string $sg = swatchScene();
+createNode sheenSurface -n material;
+setAttr material.color 0.75 0.45 0.2;
+setAttr material.roughness1 0.08;
+setAttr material.roughness2 0.4;
+connectAttr material.outColor ($sg + ".surfaceShader");
+swatch sheenSurface;
+
+$sg = swatchScene();
+createNode rimFillSurface -n material;
+setAttr material.BackColor 1 0.45 0.1;
+connectAttr material.outColor ($sg + ".surfaceShader");
+swatch rimFillSurface;
+
+// The shadow-catching matte on the floor turns transparent as far as the
+// floor is in shadow: a red plane just below it shows through the shadow.
+$sg = swatchScene();
+createNode matteSurface -n material;
+connectAttr material.outColor ($sg + ".surfaceShader");
+createNode ShadowMatte -n catcher;
+disconnectAttr floorMatte.outColor floorSG.surfaceShader;
+connectAttr catcher.outColor floorSG.surfaceShader;
+polyPlane -n beneath -w 8 -h 8 -sx 1 -sy 1;
+setAttr beneath.translate 0 -1.02 0;
+sets -renderable true -empty -name beneathSG;
+createNode matteSurface -n beneathMatte;
+setAttr beneathMatte.color 0.9 0.2 0.15;
+setAttr beneathMatte.incandescence 0.6 0.1 0.05;
+connectAttr beneathMatte.outColor beneathSG.surfaceShader;
+sets -e -forceElement beneathSG beneath;
+swatch shadowCatcher;
+
+// Depth cue: full colour at "near" from the eye, fading to nothing at "far".
+$sg = swatchScene();
+createNode depthCue -n material;
+setAttr material.color 0.3 0.8 0.4;
+setAttr material.near 4.2;
+setAttr material.far 7.5;
+connectAttr material.outColor ($sg + ".surfaceShader");
+disconnectAttr floorMatte.outColor floorSG.surfaceShader;
+connectAttr material.outColor floorSG.surfaceShader;
+swatch depthCue;
+
+// The custom light: its record joins the scene's light list instead of the key light.
+$sg = swatchScene();
+delete key;
+createNode matteSurface -n material;
+connectAttr material.outColor ($sg + ".surfaceShader");
+createNode LightNode -n customLight;
+setAttr customLight.InputDirection -0.6 0.5 0.62;
+setAttr customLight.color 1 0.85 0.6;
+connectAttr customLight.lightData defaultLightList1.lights[0];
+swatch customLight;
+
+// Volume fog inside a cube: the renderer hands it the ray's segment through the cube.
+$sg = swatchScene();
+delete ball;
+polyCube -n box -w 1.6 -h 1.6 -d 1.6;
+setAttr box.rotate 0 30 0;
+sets -e -forceElement ballSG box;
+createNode volumeNode -n fog;
+setAttr fog.Color 1 0.75 0.35;
+setAttr fog.Distance 1.4;
+connectAttr fog.outColor ($sg + ".volumeShader");
+swatch fogVolume;
+
+// Colour displacement: a checker's colour pushes the sphere's vertices out along their normals.
+$sg = swatchScene();
+delete ball;
+polySphere -n ball -r 1 -sx 160 -sy 80;
+sets -e -forceElement ballSG ball;
+createNode matteSurface -n material;
+setAttr material.color 0.8 0.8 0.85;
+connectAttr material.outColor ($sg + ".surfaceShader");
+createNode DispNodeExample -n bumps;
+createNode CheckerNode -n pattern;
+placed pattern 10;
+connectAttr pattern.outColor bumps.Color;
+setAttr bumps.Factor 0.06;
+connectAttr bumps.displacement ($sg + ".displacementShader");
+swatch bumpDisplace;
+
+// Textures, each colouring a Lambert material ------------------------------------
+global proc string textureMaterial(string $sg) {
+    createNode matteSurface -n material;
+    connectAttr material.outColor ($sg + ".surfaceShader");
+    return "material";
+}
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode CheckerNode -n texture;
+setAttr texture.color1 0.9 0.15 0.1;
+setAttr texture.color2 0.95 0.9 0.8;
+placed texture 8;
+connectAttr texture.outColor material.color;
+swatch uvChecker;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode BrickTexture -n texture;
+setAttr texture.color1 0.62 0.22 0.14;
+setAttr texture.color2 0.8 0.78 0.72;
+placed texture 6;
+connectAttr texture.outColor material.color;
+swatch masonryTexture;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode Cells -n texture;
+scaled texture 2.5;
+connectAttr texture.outColor material.color;
+swatch cellularTexture;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode solidNoise -n texture;
+scaled texture 3;
+connectAttr texture.outColor material.color;
+swatch solidNoiseTexture;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode SolidChecker -n texture;
+scaled texture 1.5;
+connectAttr texture.outColor material.color;
+swatch cubeChecker;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode Flame -n texture;
+setAttr texture.ColorBase 0.15 0.02 0;
+setAttr texture.ColorFlame 1 0.75 0.15;
+scaled texture 1.2;
+connectAttr texture.outColor material.color;
+swatch fireTexture;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode Lava -n texture;
+setAttr texture.ColorBase 0.12 0.03 0.01;
+setAttr texture.ColorFlame 1 0.4 0.05;
+scaled texture 1.2;
+connectAttr texture.outColor material.color;
+swatch magmaTexture;
+
+// A composite: a checker over bricks, mixed by the cells' alpha.
+$sg = swatchScene();
+textureMaterial $sg;
+createNode CompositeNode -n texture;
+createNode CheckerNode -n overlay;
+placed overlay 8;
+createNode BrickTexture -n underlay;
+placed underlay 6;
+createNode Cells -n mask;
+scaled mask 2.5;
+connectAttr overlay.outColor texture.foreGround;
+connectAttr underlay.outColor texture.backGround;
+connectAttr mask.outAlpha texture.mask;
+connectAttr texture.outColor material.color;
+swatch layerComposite;
+
+// Colour utilities, each between a texture and the material ------------------------
+$sg = swatchScene();
+textureMaterial $sg;
+createNode Cells -n source;
+scaled source 2.5;
+createNode ContrastNode -n utility;
+setAttr utility.Contrast 4 4 4;
+connectAttr source.outColor utility.inputRGB;
+connectAttr utility.OutputRGB material.color;
+swatch contrastAdjust;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode solidNoise -n source;
+scaled source 3;
+createNode GammaNode -n utility;
+setAttr utility.Gamma 0.35 0.6 2.2;
+connectAttr source.outColor utility.inputRGB;
+connectAttr utility.OutputRGB material.color;
+swatch gammaAdjust;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode MixtureNode -n utility;
+createNode CheckerNode -n mask1;
+setAttr mask1.color1 1 1 1;
+setAttr mask1.color2 0 0 0;
+placed mask1 8;
+createNode CheckerNode -n mask2;
+placed mask2 8;
+setAttr utility.Color1 1 0.55 0.05;
+setAttr utility.Color2 0.1 0.35 0.9;
+connectAttr mask1.outColor utility.Mask1;
+connectAttr mask2.outColor utility.Mask2;
+connectAttr utility.outColor material.color;
+swatch maskMixer;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode InterpNode -n utility;
+setAttr utility.Sides 0.95 0.35 0.1;
+setAttr utility.Facing 0.1 0.3 0.95;
+connectAttr utility.outColor material.color;
+swatch facingBlend;
+
+$sg = swatchScene();
+textureMaterial $sg;
+createNode GeomNode -n utility;
+connectAttr utility.outColor material.color;
+swatch positionColor;
+
+contactSheet -o contact-sheet.png -columns 5 -tile 256 -title "Zinnor shading suite" $swatches;
 print "   contact-sheet.png: every picture on one sheet";
 
 deleteUI createRenderNodeWindow;
