@@ -2,7 +2,9 @@
 #include "render/Renderer.h"
 #include "support/HostFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -135,6 +137,88 @@ TEST_F(RenderTest, BadRequestsAreRefused) {
     const zinnor::lang::ExecResult r = run("render -w 10 -h 10 -o /nonexistent-folder/x.png;");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("/nonexistent-folder/x.png"), std::string::npos) << r.error;
+}
+
+}  // namespace
+
+// --- golden images ----------------------------------------------------------------
+//
+// Small renders compared with images kept in tests/golden/: every channel within
+// 3/255 of the stored value (anti-aliasing at silhouettes and 8-bit rounding
+// move single pixels a little when arithmetic order changes) and the mean
+// difference under 0.5/255. Set ZINNOR_UPDATE_GOLDEN=1 to write them anew after
+// a deliberate change, and look at them before committing.
+
+namespace {
+
+class GoldenTest : public RenderTest {
+protected:
+    void compare(const std::string& name, const std::string& camera) {
+        RenderOptions o;
+        o.camera = camera;
+        o.width = 96;
+        o.height = 72;
+        o.samplesPerAxis = 2;
+        o.progress = false;
+        Image image;
+        RenderStats stats;
+        ASSERT_TRUE(zinnor::render::renderScene(host(), o, image, stats));
+        const std::string path = ztest::sourcePath("tests/golden/" + name + ".png");
+        if (std::getenv("ZINNOR_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(zinnor::render::writeImage(image, path));
+            return;
+        }
+        Image golden;
+        ZStatus s = zinnor::render::readImage(path, golden);
+        ASSERT_TRUE(s) << s.errorString() << " (set ZINNOR_UPDATE_GOLDEN=1 to make it)";
+        ASSERT_EQ(golden.width, image.width);
+        ASSERT_EQ(golden.height, image.height);
+        double sum = 0, worst = 0;
+        for (size_t i = 0; i < image.rgba.size(); ++i) {
+            // Compare as the file stores it: clamped and rounded to 8 bits.
+            const double v = std::floor(std::clamp(image.rgba[i], 0.0f, 1.0f) * 255.0 + 0.5) / 255.0;
+            const double d = std::fabs(v - golden.rgba[i]);
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LE(worst, 3.0 / 255 + 1e-9) << name;
+        EXPECT_LE(sum / static_cast<double>(image.rgba.size()), 0.5 / 255) << name;
+    }
+    void scene(const std::string& material) {
+        eval("polySphere -n ball -r 1 -sx 48 -sy 24;"
+             "polyPlane -n floor -w 6 -h 6 -sx 1 -sy 1; setAttr floor.translate 0 -1 0;"
+             "sets -renderable true -empty -name ballSG; sets -e -forceElement ballSG ball;"
+             "directionalLight -n key; setAttr key.rotate -50 35 0;"
+             "ambientLight -n fill -i 0.2;"
+             "camera -n cam; viewPlace cam -eye 2.6 1.6 4.6 -lookAt 0 -0.1 0;" +
+             material);
+    }
+};
+
+TEST_F(GoldenTest, PhongSphereOnAFloor) {
+    load("glossSurface");
+    scene("createNode PhongNode -n m; connectAttr m.outColor ballSG.surfaceShader;");
+    compare("phong-sphere", "cam");
+}
+
+TEST_F(GoldenTest, CheckeredSphere) {
+    load("matteSurface");
+    load("uvChecker");
+    scene("createNode matteSurface -n m; createNode CheckerNode -n c; createNode place2dTexture -n p;"
+          "setAttr p.repeatUV 8 4; connectAttr p.outUV c.uvCoord; connectAttr c.outColor m.color;"
+          "connectAttr m.outColor ballSG.surfaceShader;");
+    compare("checker-sphere", "cam");
+}
+
+TEST_F(GoldenTest, SolidNoiseThroughAContrastNode) {
+    load("matteSurface");
+    load("solidNoiseTexture");
+    load("contrastAdjust");
+    scene("createNode matteSurface -n m; createNode solidNoise -n t; createNode ContrastNode -n k;"
+          "setAttr t.placementMatrix -type matrix 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 1;"
+          "setAttr k.Contrast 3 3 3; connectAttr t.outColor k.inputRGB; connectAttr k.OutputRGB m.color;"
+          "connectAttr m.outColor ballSG.surfaceShader;");
+    compare("noise-contrast-sphere", "cam");
 }
 
 }  // namespace
