@@ -41,10 +41,7 @@ void HostState::init() {
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     registerHostNodeTypes(*this);
-    graph.onRemove = [this](NodeImpl* n) {
-        dag::nodeRemoved(n);
-        shading.forget(n);
-    };
+    graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
     graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
     registerSceneCommands(*this);

@@ -495,28 +495,19 @@ ZStatus setMeshGeometry(NodeImpl* meshShape, MeshGeometry geometry) {
 
 // --- shading assignments ------------------------------------------------------------
 
-void ShadingAssignments::assign(NodeImpl* shape, NodeImpl* group) { m_groups[shape] = Ref<NodeImpl>(group); }
+void ShadingAssignments::assign(NodeImpl* shape, NodeImpl* group) { m_groups[shape] = Entry{shape, group}; }
 
 NodeImpl* ShadingAssignments::groupOf(NodeImpl* shape) const {
     auto it = m_groups.find(shape);
-    return (it != m_groups.end() && it->second->alive()) ? it->second.get() : nullptr;
+    if (it == m_groups.end() || !it->second.shape->alive() || !it->second.group->alive()) return nullptr;
+    return it->second.group.get();
 }
 
 std::vector<NodeImpl*> ShadingAssignments::members(NodeImpl* group) const {
     std::vector<NodeImpl*> out;
-    for (auto& [shape, g] : m_groups)
-        if (g.get() == group && shape->alive()) out.push_back(shape);
+    for (auto& [shape, e] : m_groups)
+        if (e.group.get() == group && e.shape->alive() && e.group->alive()) out.push_back(shape);
     return out;
-}
-
-void ShadingAssignments::forget(NodeImpl* node) {
-    m_groups.erase(node);
-    for (auto it = m_groups.begin(); it != m_groups.end();) {
-        if (it->second.get() == node)
-            it = m_groups.erase(it);
-        else
-            ++it;
-    }
 }
 
 void createDefaultSceneNodes(HostState& host) {

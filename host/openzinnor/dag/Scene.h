@@ -76,17 +76,22 @@ const MeshGeometry* meshGeometry(NodeImpl* meshShape);
 /// Stores geometry as the shape's own mesh ("inMesh").
 ZStatus setMeshGeometry(NodeImpl* meshShape, MeshGeometry geometry);
 
-/// Which shading group each shape is assigned to.
+/// Which shading group each shape is assigned to. An assignment outlives a
+/// node's removal from the scene (so that undoing a delete brings it back) and
+/// counts only while both nodes are in the scene.
 class ShadingAssignments {
 public:
     void assign(NodeImpl* shape, NodeImpl* shadingGroup);
     NodeImpl* groupOf(NodeImpl* shape) const;
     std::vector<NodeImpl*> members(NodeImpl* shadingGroup) const;
-    void forget(NodeImpl* node);
     void clear() { m_groups.clear(); }
 
 private:
-    std::map<NodeImpl*, Ref<NodeImpl>> m_groups;
+    struct Entry {
+        Ref<NodeImpl> shape;  ///< held, so that its address is never reused while listed
+        Ref<NodeImpl> group;
+    };
+    std::map<NodeImpl*, Entry> m_groups;
 };
 
 /// The cameras every new scene starts with: "persp" and the orthographic
