@@ -28,21 +28,31 @@ print ("   utilities:       " + `listNodeTypes utility`);
 
 // --- 2. One shading sample by hand ----------------------------------------------
 print "";
-print "2. The road of one shading sample: checker -> Lambert, one light";
+print "2. The road of one shading sample: checker -> Lambert, lit by the custom light";
 createNode CheckerNode -n checker;
 createNode matteSurface -n matte;
+createNode LightNode -n light;
 setAttr checker.color1 1 0.25 0;
 setAttr checker.color2 0.2 0.4 1;
 connectAttr checker.outColor matte.color;
+// The light's record (direction toward the light, colour x intensity, ambient,
+// diffuse and specular flags, shadow fraction) feeds the material's first light.
+setAttr light.color 1 1 1;
+setAttr light.Intensity 1;
+setAttr light.InputDirection 0 0 1;
+connectAttr light.lightData matte.lightDataArray[0];
 setAttr matte.normalCamera 0 0 1;
-// One light straight on, ambient and diffuse: colour x (1 + 0.8 x 1).
-setAttr matte.lightDataArray[0] 0 0 1  1 1 1  1 1 0 0;
+print ("   light record: " + `getAttr light.lightData`);
 float $uv[] = {0.25, 0.25,  0.75, 0.25,  0.25, 0.75,  0.75, 0.75};
 for ($i = 0; $i < 8; $i += 2) {
     setAttr checker.uvCoord $uv[$i] $uv[$i + 1];
     print ("   uv (" + $uv[$i] + ", " + $uv[$i + 1] + ") -> outColor " + `getAttr matte.outColor`);
 }
-print "   (colour 1 x 1.8 in the lower-left and upper-right quarters, colour 2 x 1.8 elsewhere)";
+print "   (ambient plus diffuse, 1 + 0.8 x 1: the checker's colour x 1.8 -- colour 1 in the";
+print "    lower-left and upper-right quarters, colour 2 in the others)";
+setAttr light.Intensity 0.5;
+print ("   the light at half intensity: " + `getAttr matte.outColor`);
+setAttr light.Intensity 1;
 
 print "";
 print "   A Phong highlight: the same light, seen along the mirror direction";
