@@ -1,5 +1,6 @@
 #include "support/RatioReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zbench {
@@ -20,21 +21,29 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
+    // Pairs are named "LABEL/<numerator>..." and "LABEL/<denominator>...", whatever
+    // the benchmark library appends after the tag.
     const std::string num = "/" + m_numerator, den = "/" + m_denominator;
+    std::map<std::string, const Figures*> numerators, denominators;
+    std::vector<std::string> labels;
+    for (const std::string& name : m_order) {
+        for (const auto* tag : {&num, &den}) {
+            const size_t at = name.find(*tag);
+            if (at == std::string::npos) continue;
+            const std::string label = name.substr(0, at);
+            (tag == &num ? numerators : denominators)[label] = &m_figures[name];
+            if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+        }
+    }
     std::printf("\n%-44s %14s %14s %10s %14s\n", m_title.c_str(), (m_numerator + " ns").c_str(),
                 (m_denominator + " ns").c_str(), "ratio", "allocs/sample");
-    for (const std::string& name : m_order) {
-        const size_t at = name.find(num);
-        if (at == std::string::npos) continue;
-        std::string twin = name;
-        twin.replace(at, num.size(), den);
-        auto h = m_figures.find(name);
-        auto i = m_figures.find(twin);
-        if (i == m_figures.end()) continue;
-        std::string label = name;
-        label.erase(at, num.size());
-        std::printf("%-44s %14.1f %14.1f %9.1fx %14.2f\n", label.c_str(), h->second.nanoseconds, i->second.nanoseconds,
-                    h->second.nanoseconds / i->second.nanoseconds, h->second.allocationsPerItem);
+    for (const std::string& label : labels) {
+        auto n = numerators.find(label);
+        auto d = denominators.find(label);
+        if (n == numerators.end() || d == denominators.end()) continue;
+        std::printf("%-44s %14.1f %14.1f %9.1fx %14.2f\n", label.c_str(), n->second->nanoseconds,
+                    d->second->nanoseconds, n->second->nanoseconds / d->second->nanoseconds,
+                    n->second->allocationsPerItem);
     }
     std::fflush(stdout);
 }

@@ -22,7 +22,7 @@ public:
 private:
     struct Figures {
         double nanoseconds = 0;
-        double allocationsPerItem = -1;
+        double allocationsPerItem = -1;  // -1: not measured
     };
     std::string m_numerator, m_denominator, m_title;
     std::map<std::string, Figures> m_figures;

@@ -2,6 +2,8 @@
 
 #include "HostState.h"
 
+#include <Foundation/ZMatrix.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +59,20 @@ void SampleDriver::setLight(unsigned index, std::initializer_list<float> values)
         if (i >= array->leaves.size()) break;
         zinnor::writeNumber(p + array->leaves[i].offset, array->leaves[i].attribute->numericType, v);
         ++i;
+    }
+}
+
+void SampleDriver::setMatrix(zinnor::Attribute* a, const ZFloatMatrix& m) {
+    unsigned char* p = m_nodes.front()->valuePtr(a, -1, true);
+    if (a->kind != zinnor::AttrKind::Matrix || !p) {
+        std::fprintf(stderr, "benchmark set-up failed: %s is not a matrix\n", a->longName.c_str());
+        std::exit(1);
+    }
+    if (a->matrixType == 0) {
+        std::memcpy(p, m.matrix, sizeof(m.matrix));
+    } else {
+        const ZMatrix d(m);
+        std::memcpy(p, d.matrix, sizeof(d.matrix));
     }
 }
 

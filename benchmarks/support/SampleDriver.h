@@ -5,6 +5,8 @@
 
 #include "dg/Node.h"
 
+#include <Foundation/ZFloatMatrix.h>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ public:
     void set(zinnor::Attribute* input, std::initializer_list<float> values);
     /// Writes light record `index` of the first node's light data array (10 values).
     void setLight(unsigned index, std::initializer_list<float> values);
+    /// Writes a matrix input in its own precision, as the renderer writes the sample's matrices.
+    void setMatrix(zinnor::Attribute* input, const ZFloatMatrix& m);
     /// Dirties every output of the network, then pulls `output` and returns its floats.
     const float* evaluate(zinnor::Attribute* output);
     zinnor::Attribute* output(const char* longName);

@@ -108,7 +108,11 @@ ZString ZPlug::partialName(bool useLongNames) const {
     for (size_t i = chain.size(); i-- > 0;) {
         if (!out.empty()) out += '.';
         out += (useLongNames || chain[i]->shortName.empty()) ? chain[i]->longName : chain[i]->shortName;
-        if (chain[i]->isArray() && m_index >= 0) out += "[" + std::to_string(m_index) + "]";
+        if (chain[i]->isArray() && m_index >= 0) {
+            out += '[';
+            out += std::to_string(m_index);
+            out += ']';
+        }
     }
     return ZString(out);
 }
