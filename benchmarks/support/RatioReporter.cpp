@@ -41,9 +41,10 @@ void RatioReporter::Finalize() {
         auto n = numerators.find(label);
         auto d = denominators.find(label);
         if (n == numerators.end() || d == denominators.end()) continue;
-        std::printf("%-44s %14.1f %14.1f %9.1fx %14.2f\n", label.c_str(), n->second->nanoseconds,
-                    d->second->nanoseconds, n->second->nanoseconds / d->second->nanoseconds,
-                    n->second->allocationsPerItem);
+        char allocs[32] = "-";
+        if (n->second->allocationsPerItem >= 0) std::snprintf(allocs, sizeof allocs, "%.2f", n->second->allocationsPerItem);
+        std::printf("%-44s %14.1f %14.1f %9.1fx %14s\n", label.c_str(), n->second->nanoseconds,
+                    d->second->nanoseconds, n->second->nanoseconds / d->second->nanoseconds, allocs);
     }
     std::fflush(stdout);
 }
