@@ -11,8 +11,8 @@ Z_PLUGIN_EXPORT const char ZApiVersion[] = Z_API_VERSION_TEXT;
 
 namespace frame {
 
-Item node(const char* name, unsigned typeId, ZCreatorFunction creator, ZInitializeFunction initialize,
-          int nodeKind, const char* classification) {
+Item node(const char* name, unsigned typeId, ZCreatorFunction creator,
+          ZInitializeFunction initialize, int nodeKind, const char* classification) {
     Item item;
     item.kind = Kind::Node;
     item.name = name;
@@ -62,14 +62,17 @@ Item ikSolver(const char* name, ZCreatorFunction creator) {
 
 namespace {
 
-bool used(const Item& item) { return item.name != nullptr; }
+bool used(const Item& item) {
+    return item.name != nullptr;
+}
 
 ZStatus registerItem(ZFnPlugin& plugin, const Item& item) {
     switch (item.kind) {
         case Kind::Node: {
             const ZString classification(item.classification ? item.classification : "");
-            return plugin.registerNode(item.name, ZTypeId(item.typeId), item.creator, item.initialize,
-                                       item.nodeKind, item.classification ? &classification : nullptr);
+            return plugin.registerNode(item.name, ZTypeId(item.typeId), item.creator,
+                                       item.initialize, item.nodeKind,
+                                       item.classification ? &classification : nullptr);
         }
         case Kind::Command:
             return plugin.registerCommand(item.name, item.creator);
@@ -105,22 +108,32 @@ ZStatus deregisterItem(ZFnPlugin& plugin, const Item& item) {
 
 const char* registerCallName(Kind kind) {
     switch (kind) {
-        case Kind::Node: return "registerNode";
-        case Kind::Command: return "registerCommand";
-        case Kind::ContextCommand: return "registerContextCommand";
-        case Kind::Data: return "registerData";
-        case Kind::IkSolver: return "registerIkSolver";
+        case Kind::Node:
+            return "registerNode";
+        case Kind::Command:
+            return "registerCommand";
+        case Kind::ContextCommand:
+            return "registerContextCommand";
+        case Kind::Data:
+            return "registerData";
+        case Kind::IkSolver:
+            return "registerIkSolver";
     }
     return "register";
 }
 
 const char* deregisterCallName(Kind kind) {
     switch (kind) {
-        case Kind::Node: return "deregisterNode";
-        case Kind::Command: return "deregisterCommand";
-        case Kind::ContextCommand: return "deregisterContextCommand";
-        case Kind::Data: return "deregisterData";
-        case Kind::IkSolver: return "deregisterIkSolver";
+        case Kind::Node:
+            return "deregisterNode";
+        case Kind::Command:
+            return "deregisterCommand";
+        case Kind::ContextCommand:
+            return "deregisterContextCommand";
+        case Kind::Data:
+            return "deregisterData";
+        case Kind::IkSolver:
+            return "deregisterIkSolver";
     }
     return "deregister";
 }

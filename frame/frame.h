@@ -36,8 +36,9 @@ struct Item {
     ZCreatorFunction toolCreator = nullptr;
 };
 
-Item node(const char* name, unsigned typeId, ZCreatorFunction creator, ZInitializeFunction initialize,
-          int nodeKind = ZPxNode::kDependNode, const char* classification = nullptr);
+Item node(const char* name, unsigned typeId, ZCreatorFunction creator,
+          ZInitializeFunction initialize, int nodeKind = ZPxNode::kDependNode,
+          const char* classification = nullptr);
 Item command(const char* name, ZCreatorFunction creator);
 Item contextCommand(const char* name, ZCreatorFunction creator, const char* toolName = nullptr,
                     ZCreatorFunction toolCreator = nullptr);
@@ -50,7 +51,8 @@ struct Registration {
     const char* vendor = "Brackenfold - Example";
     const char* version = "1.0";
     Item first;
-    Item second;  ///< a second registration (two-part deliverables), kind Node with no name when unused
+    Item second;  ///< a second registration (two-part deliverables), kind Node with no name when
+                  ///< unused
     /// Two-part deliverables: remove in registration order (node, then command)
     /// instead of the reverse (command, then data type).
     bool removeInRegistrationOrder = false;

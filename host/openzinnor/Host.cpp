@@ -32,8 +32,8 @@ void HostState::init() {
     pluginPath = defaultPluginPath();
     loader.searchPath = pluginPath;
     registry.isBuiltinCommand = [this](const std::string& name) {
-        return dispatcher.isBuiltin(name) || name == "print" || name == "source" || name == "exists" ||
-               name == "catch" || name == "size";
+        return dispatcher.isBuiltin(name) || name == "print" || name == "source" ||
+               name == "exists" || name == "catch" || name == "size";
     };
     // What the code of an unloading plug-in made goes before its library does.
     loader.releaseCode = [this](PluginRecord* plugin) {
@@ -84,14 +84,18 @@ Host& Host::instance() {
     return *host;
 }
 
-lang::Interpreter& Host::interpreter() { return hostState().interpreter; }
+lang::Interpreter& Host::interpreter() {
+    return hostState().interpreter;
+}
 
 void Host::setPluginSearchPath(const std::vector<std::string>& folders) {
     hostState().pluginPath = folders;
     hostState().loader.searchPath = folders;
 }
 
-const std::vector<std::string>& Host::pluginSearchPath() const { return hostState().pluginPath; }
+const std::vector<std::string>& Host::pluginSearchPath() const {
+    return hostState().pluginPath;
+}
 
 void Host::runStartupScripts() {
     HostState& h = hostState();

@@ -12,7 +12,7 @@ class Interpreter;
 }
 
 class Host {
-public:
+  public:
     static Host& instance();
 
     /// The command-language interpreter, with the host's commands attached.
@@ -30,7 +30,7 @@ public:
     /// Unloads every plug-in and clears the scene; used at exit and between tests.
     void shutdown();
 
-private:
+  private:
     Host();
     ~Host();
     struct Impl;

@@ -20,7 +20,7 @@ struct MatteCase {
 };
 
 class MatteSurface : public ztest::HostTest {
-protected:
+  protected:
     void SetUp() override {
         HostTest::SetUp();
         load("matteSurface");
@@ -39,21 +39,42 @@ TEST_F(MatteSurface, LightTable) {
     const MatteCase cases[] = {
         {"no lights: incandescence alone", {}, {0, 0, 1}, 0.8f, {0.1f, 0.2f, 0.3f}},
         {"ambient only: L x C, whatever the normal",
-         {{{0, 0, -1}, {1, 1, 1}, true, false}}, {0, 0, 1}, 0.8f, {0.6f, 1.2f, 2.3f}},
+         {{{0, 0, -1}, {1, 1, 1}, true, false}},
+         {0, 0, 1},
+         0.8f,
+         {0.6f, 1.2f, 2.3f}},
         {"facing diffuse, s = 0.5: C x (s x Kd x L)",
-         {{{0, 0.5f, 0.8660254f}, {1, 1, 1}, false, true}}, {0, 0, 1}, 1.0f,
+         {{{0, 0.5f, 0.8660254f}, {1, 1, 1}, false, true}},
+         {0, 0, 1},
+         1.0f,
          {0.1f + 0.5f * 0.8660254f, 0.2f + 0.8660254f, 0.3f + 2 * 0.8660254f}},
         {"edge-on: no diffuse part, ambient stays",
-         {{{1, 0, 0}, {1, 1, 1}, true, true}}, {0, 0, 1}, 0.8f, {0.6f, 1.2f, 2.3f}},
+         {{{1, 0, 0}, {1, 1, 1}, true, true}},
+         {0, 0, 1},
+         0.8f,
+         {0.6f, 1.2f, 2.3f}},
         {"behind the surface, diffuse only: nothing",
-         {{{0, 0, -1}, {5, 5, 5}, false, true}}, {0, 0, 1}, 0.8f, {0.1f, 0.2f, 0.3f}},
+         {{{0, 0, -1}, {5, 5, 5}, false, true}},
+         {0, 0, 1},
+         0.8f,
+         {0.1f, 0.2f, 0.3f}},
         {"both flags off: nothing, whatever the intensity",
-         {{{0, 0, 1}, {9, 9, 9}, false, false}}, {0, 0, 1}, 0.8f, {0.1f, 0.2f, 0.3f}},
+         {{{0, 0, 1}, {9, 9, 9}, false, false}},
+         {0, 0, 1},
+         0.8f,
+         {0.1f, 0.2f, 0.3f}},
         {"negative reflectivity subtracts the diffuse part",
-         {{{0, 0, 1}, {1, 1, 1}, false, true}}, {0, 0, 1}, -1.0f, {-0.4f, -0.8f, -1.7f}},
+         {{{0, 0, 1}, {1, 1, 1}, false, true}},
+         {0, 0, 1},
+         -1.0f,
+         {-0.4f, -0.8f, -1.7f}},
         {"three bright lights are not clamped",
-         {{{0, 0, 1}, {1, 1, 1}, true, true}, {{0, 0, 1}, {1, 1, 1}, true, true}, {{0, 0, 1}, {1, 1, 1}, true, true}},
-         {0, 0, 1}, 1.0f, {3.1f, 6.2f, 12.3f}},
+         {{{0, 0, 1}, {1, 1, 1}, true, true},
+          {{0, 0, 1}, {1, 1, 1}, true, true},
+          {{0, 0, 1}, {1, 1, 1}, true, true}},
+         {0, 0, 1},
+         1.0f,
+         {3.1f, 6.2f, 12.3f}},
     };
     for (const MatteCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -82,12 +103,13 @@ TEST_F(MatteSurface, DiffuseProductIsRoundedBeforeScalingTheLight) {
 }
 
 TEST_F(MatteSurface, AnyOutputRequestComputesAndCleansBoth) {
-    const char* plugs[] = {"outColor", "outColorR", "outColorG", "outColorB",
-                           "outTransparency", "outTransparencyR", "outTransparencyG", "outTransparencyB"};
+    const char* plugs[] = {"outColor",         "outColorR",       "outColorG",
+                           "outColorB",        "outTransparency", "outTransparencyR",
+                           "outTransparencyG", "outTransparencyB"};
     for (const char* p : plugs) {
         SCOPED_TRACE(p);
         set("m.Transparency", {0.25, 0.5, 0.75});  // dirties outTransparency
-        set("m.colorR", {0.25});                     // dirties outColor
+        set("m.colorR", {0.25});                   // dirties outColor
         ASSERT_TRUE(isDirty("m.outColor"));
         ASSERT_TRUE(isDirty("m.outTransparency"));
         get(std::string("m.") + p);
@@ -100,7 +122,8 @@ TEST_F(MatteSurface, AnyOutputRequestComputesAndCleansBoth) {
 TEST_F(MatteSurface, OtherPlugsAreNotComputed) {
     zinnor::NodeImpl* n = node("m");
     const uint64_t before = n->computeCount;
-    EXPECT_EQ(n->evaluate(n->findAttribute("normalCamera"), -1), ZS::kSuccess);  // an input: nothing to compute
+    EXPECT_EQ(n->evaluate(n->findAttribute("normalCamera"), -1),
+              ZS::kSuccess);  // an input: nothing to compute
     EXPECT_EQ(n->computeCount, before);
 }
 

@@ -13,7 +13,7 @@ using zinnor::render::RenderOptions;
 using zinnor::render::RenderStats;
 
 class RenderTest : public ztest::HostTest {
-protected:
+  protected:
     void SetUp() override {
         HostTest::SetUp();
         eval("file -new;");
@@ -40,15 +40,16 @@ protected:
 // is n, the colour is C x Kd x (n . L) = 0.8 n.z for white, and 0 off the sphere.
 TEST_F(RenderTest, LambertSphereUnderOneLight) {
     load("matteSurface");
-    eval("polySphere -n ball -r 1 -sx 96 -sy 48;"
-         "sets -renderable true -empty -name ballSG;"
-         "createNode matteSurface -n matte;"
-         "setAttr matte.color 1 1 1;"
-         "connectAttr matte.outColor ballSG.surfaceShader;"
-         "sets -e -forceElement ballSG ball;"
-         "directionalLight -n sun -i 1 -shadows 0;"
-         "camera -n cam -o -ow 4;"
-         "viewPlace cam -eye 0 0 10 -lookAt 0 0 0;");
+    eval(
+        "polySphere -n ball -r 1 -sx 96 -sy 48;"
+        "sets -renderable true -empty -name ballSG;"
+        "createNode matteSurface -n matte;"
+        "setAttr matte.color 1 1 1;"
+        "connectAttr matte.outColor ballSG.surfaceShader;"
+        "sets -e -forceElement ballSG ball;"
+        "directionalLight -n sun -i 1 -shadows 0;"
+        "camera -n cam -o -ow 4;"
+        "viewPlace cam -eye 0 0 10 -lookAt 0 0 0;");
     const Image image = render("cam", 80, 80);
     // Pixel (px, py) has its centre at x = -2 + (px + 0.5) * 0.05, y = 2 - (py + 0.5) * 0.05.
     struct Probe {
@@ -78,19 +79,20 @@ TEST_F(RenderTest, LambertSphereUnderOneLight) {
 TEST_F(RenderTest, CheckerQuadrantsOnAPlane) {
     load("matteSurface");
     load("uvChecker");
-    eval("polyPlane -n ground -w 2 -h 2 -sx 1 -sy 1;"
-         "sets -renderable true -empty -name groundSG;"
-         "createNode matteSurface -n matte;"
-         "createNode CheckerNode -n checker;"
-         "setAttr checker.color1 1 0 0;"
-         "setAttr checker.color2 0 0 1;"
-         "setAttr matte.diffuseReflectivity 0;"
-         "connectAttr checker.outColor matte.color;"
-         "connectAttr matte.outColor groundSG.surfaceShader;"
-         "sets -e -forceElement groundSG ground;"
-         "ambientLight -n fill -i 1;"
-         "camera -n cam -o -ow 2;"
-         "viewPlace cam -eye 0 10 0 -lookAt 0 0 0 -up 0 0 -1;");
+    eval(
+        "polyPlane -n ground -w 2 -h 2 -sx 1 -sy 1;"
+        "sets -renderable true -empty -name groundSG;"
+        "createNode matteSurface -n matte;"
+        "createNode CheckerNode -n checker;"
+        "setAttr checker.color1 1 0 0;"
+        "setAttr checker.color2 0 0 1;"
+        "setAttr matte.diffuseReflectivity 0;"
+        "connectAttr checker.outColor matte.color;"
+        "connectAttr matte.outColor groundSG.surfaceShader;"
+        "sets -e -forceElement groundSG ground;"
+        "ambientLight -n fill -i 1;"
+        "camera -n cam -o -ow 2;"
+        "viewPlace cam -eye 0 10 0 -lookAt 0 0 0 -up 0 0 -1;");
     const Image image = render("cam", 20, 20);
     // The plane's u runs with +x and v with -z; seen from above with -z up in the
     // image, the lower-left quarter of the image is low u, low v.
@@ -98,13 +100,16 @@ TEST_F(RenderTest, CheckerQuadrantsOnAPlane) {
     const float* upperRight = image.pixel(15, 4);
     const float* upperLeft = image.pixel(4, 4);
     const float* lowerRight = image.pixel(15, 15);
-    for (const float* c : {lowerLeft, upperRight}) EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), (std::vector<float>{1, 0, 0}));
-    for (const float* c : {upperLeft, lowerRight}) EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), (std::vector<float>{0, 0, 1}));
+    for (const float* c : {lowerLeft, upperRight})
+        EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), (std::vector<float>{1, 0, 0}));
+    for (const float* c : {upperLeft, lowerRight})
+        EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), (std::vector<float>{0, 0, 1}));
 }
 
 TEST_F(RenderTest, ObjectWithoutShadingGroupGetsGreyAndAWarning) {
-    eval("polySphere -n ball; directionalLight -n sun -shadows 0; camera -n cam -o -ow 4;"
-         "viewPlace cam -eye 0 0 10 -lookAt 0 0 0;");
+    eval(
+        "polySphere -n ball; directionalLight -n sun -shadows 0; camera -n cam -o -ow 4;"
+        "viewPlace cam -eye 0 0 10 -lookAt 0 0 0;");
     const Image image = render("cam", 20, 20);
     EXPECT_NEAR(image.pixel(10, 10)[0], 0.5 * 0.8, 0.01);
     ASSERT_EQ(m_stats.warnings.size(), 1u);
@@ -114,14 +119,16 @@ TEST_F(RenderTest, ObjectWithoutShadingGroupGetsGreyAndAWarning) {
 // A box above the ground, lit at 45 degrees from +x: its shadow falls two units
 // toward -x, where the grey default material gets no light at all.
 TEST_F(RenderTest, ShadowsDarkenWhatIsBehindAnOccluder) {
-    eval("polyPlane -n ground -w 10 -h 10;"
-         "polyCube -n box -w 1 -h 1 -d 1; setAttr box.translate 0 2 0;"
-         "directionalLight -n sun; setAttr sun.rotate -45 90 0;"
-         "camera -n cam -o -ow 10; viewPlace cam -eye 0 10 0 -lookAt 0 0 0 -up 0 0 -1;");
+    eval(
+        "polyPlane -n ground -w 10 -h 10;"
+        "polyCube -n box -w 1 -h 1 -d 1; setAttr box.translate 0 2 0;"
+        "directionalLight -n sun; setAttr sun.rotate -45 90 0;"
+        "camera -n cam -o -ow 10; viewPlace cam -eye 0 10 0 -lookAt 0 0 0 -up 0 0 -1;");
     const Image image = render("cam", 50, 50);
     // Pixel column c has its centre at x = -5 + (c + 0.5) * 0.2; row 25 is z = 0.
     EXPECT_EQ(image.pixel(15, 25)[0], 0.0f) << "x = -1.9: in the box's shadow";
-    EXPECT_NEAR(image.pixel(35, 25)[0], 0.5 * 0.8 * std::sqrt(0.5), 1e-4) << "x = 2.1: lit at 45 degrees";
+    EXPECT_NEAR(image.pixel(35, 25)[0], 0.5 * 0.8 * std::sqrt(0.5), 1e-4)
+        << "x = 2.1: lit at 45 degrees";
 }
 
 TEST_F(RenderTest, BadRequestsAreRefused) {
@@ -130,7 +137,8 @@ TEST_F(RenderTest, BadRequestsAreRefused) {
     Image image;
     RenderStats stats;
     o.camera = "nobody";
-    EXPECT_EQ(zinnor::render::renderScene(host(), o, image, stats).errorString(), "there is no camera named 'nobody'");
+    EXPECT_EQ(zinnor::render::renderScene(host(), o, image, stats).errorString(),
+              "there is no camera named 'nobody'");
     o.camera = "persp";
     o.width = 0;
     EXPECT_FALSE(zinnor::render::renderScene(host(), o, image, stats));
@@ -152,7 +160,7 @@ TEST_F(RenderTest, BadRequestsAreRefused) {
 namespace {
 
 class GoldenTest : public RenderTest {
-protected:
+  protected:
     void compare(const std::string& name, const std::string& camera) {
         RenderOptions o;
         o.camera = camera;
@@ -176,7 +184,8 @@ protected:
         double sum = 0, worst = 0;
         for (size_t i = 0; i < image.rgba.size(); ++i) {
             // Compare as the file stores it: clamped and rounded to 8 bits.
-            const double v = std::floor(std::clamp(image.rgba[i], 0.0f, 1.0f) * 255.0 + 0.5) / 255.0;
+            const double v =
+                std::floor(std::clamp(image.rgba[i], 0.0f, 1.0f) * 255.0 + 0.5) / 255.0;
             const double d = std::fabs(v - golden.rgba[i]);
             sum += d;
             worst = std::max(worst, d);
@@ -185,13 +194,14 @@ protected:
         EXPECT_LE(sum / static_cast<double>(image.rgba.size()), 0.5 / 255) << name;
     }
     void scene(const std::string& material) {
-        eval("polySphere -n ball -r 1 -sx 48 -sy 24;"
-             "polyPlane -n floor -w 6 -h 6 -sx 1 -sy 1; setAttr floor.translate 0 -1 0;"
-             "sets -renderable true -empty -name ballSG; sets -e -forceElement ballSG ball;"
-             "directionalLight -n key; setAttr key.rotate -50 35 0;"
-             "ambientLight -n fill -i 0.2;"
-             "camera -n cam; viewPlace cam -eye 2.6 1.6 4.6 -lookAt 0 -0.1 0;" +
-             material);
+        eval(
+            "polySphere -n ball -r 1 -sx 48 -sy 24;"
+            "polyPlane -n floor -w 6 -h 6 -sx 1 -sy 1; setAttr floor.translate 0 -1 0;"
+            "sets -renderable true -empty -name ballSG; sets -e -forceElement ballSG ball;"
+            "directionalLight -n key; setAttr key.rotate -50 35 0;"
+            "ambientLight -n fill -i 0.2;"
+            "camera -n cam; viewPlace cam -eye 2.6 1.6 4.6 -lookAt 0 -0.1 0;" +
+            material);
     }
 };
 
@@ -204,9 +214,10 @@ TEST_F(GoldenTest, PhongSphereOnAFloor) {
 TEST_F(GoldenTest, CheckeredSphere) {
     load("matteSurface");
     load("uvChecker");
-    scene("createNode matteSurface -n m; createNode CheckerNode -n c; createNode place2dTexture -n p;"
-          "setAttr p.repeatUV 8 4; connectAttr p.outUV c.uvCoord; connectAttr c.outColor m.color;"
-          "connectAttr m.outColor ballSG.surfaceShader;");
+    scene(
+        "createNode matteSurface -n m; createNode CheckerNode -n c; createNode place2dTexture -n p;"
+        "setAttr p.repeatUV 8 4; connectAttr p.outUV c.uvCoord; connectAttr c.outColor m.color;"
+        "connectAttr m.outColor ballSG.surfaceShader;");
     compare("checker-sphere", "cam");
 }
 
@@ -214,10 +225,12 @@ TEST_F(GoldenTest, SolidNoiseThroughAContrastNode) {
     load("matteSurface");
     load("solidNoiseTexture");
     load("contrastAdjust");
-    scene("createNode matteSurface -n m; createNode solidNoise -n t; createNode ContrastNode -n k;"
-          "setAttr t.placementMatrix -type matrix 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 1;"
-          "setAttr k.Contrast 3 3 3; connectAttr t.outColor k.inputRGB; connectAttr k.OutputRGB m.color;"
-          "connectAttr m.outColor ballSG.surfaceShader;");
+    scene(
+        "createNode matteSurface -n m; createNode solidNoise -n t; createNode ContrastNode -n k;"
+        "setAttr t.placementMatrix -type matrix 3 0 0 0 0 3 0 0 0 0 3 0 0 0 0 1;"
+        "setAttr k.Contrast 3 3 3; connectAttr t.outColor k.inputRGB; connectAttr k.OutputRGB "
+        "m.color;"
+        "connectAttr m.outColor ballSG.surfaceShader;");
     compare("noise-contrast-sphere", "cam");
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 class SceneTest : public ztest::HostTest {
-protected:
+  protected:
     void SetUp() override {
         HostTest::SetUp();
         eval("file -new;");
@@ -19,8 +19,8 @@ protected:
 
 TEST_F(SceneTest, NewScenesHaveTheDefaultCamerasAndLightList) {
     const zinnor::lang::Value v = eval("ls;");
-    for (const char* n : {"persp", "perspShape", "top", "topShape", "front", "frontShape", "side", "sideShape",
-                          "defaultLightList1"})
+    for (const char* n : {"persp", "perspShape", "top", "topShape", "front", "frontShape", "side",
+                          "sideShape", "defaultLightList1"})
         EXPECT_NE(std::find(v.strings().begin(), v.strings().end(), n), v.strings().end()) << n;
     EXPECT_EQ(eval("getAttr topShape.orthographic;").asInt(), 1);
 }
@@ -28,11 +28,13 @@ TEST_F(SceneTest, NewScenesHaveTheDefaultCamerasAndLightList) {
 // A transform's local matrix scales, then rotates, then translates (row vectors);
 // a child's world matrix applies its own local matrix first, then its parent's.
 TEST_F(SceneTest, WorldMatricesComposeFromTheLeafUp) {
-    eval("createNode transform -n outer; createNode transform -n inner; parent inner outer;"
-         "setAttr outer.translate 10 0 0; setAttr outer.rotate 0 0 90;"
-         "setAttr inner.translate 1 0 0; setAttr inner.scale 2 2 2;");
+    eval(
+        "createNode transform -n outer; createNode transform -n inner; parent inner outer;"
+        "setAttr outer.translate 10 0 0; setAttr outer.rotate 0 0 90;"
+        "setAttr inner.translate 1 0 0; setAttr inner.scale 2 2 2;");
     const ZMatrix w = zinnor::dag::worldMatrix(node("inner"));
-    // The local origin goes to inner's (1, 0, 0), which outer turns to (0, 1, 0) and moves to (10, 1, 0).
+    // The local origin goes to inner's (1, 0, 0), which outer turns to (0, 1, 0) and moves to (10,
+    // 1, 0).
     const ZPoint p = ZPoint(0, 0, 0) * w;
     EXPECT_NEAR(p.x, 10, 1e-12);
     EXPECT_NEAR(p.y, 1, 1e-12);
@@ -46,11 +48,14 @@ TEST_F(SceneTest, WorldMatricesComposeFromTheLeafUp) {
 TEST_F(SceneTest, ViewPlacePointsTheCameraAtItsTarget) {
     const struct {
         double eye[3], at[3];
-    } cases[] = {{{0, 0, 5}, {0, 0, 0}}, {{3, 4, 5}, {1, -1, 0}}, {{0, 10, 0}, {0, 0, 0}}, {{-2, 1, -7}, {0, 0, 0}}};
+    } cases[] = {{{0, 0, 5}, {0, 0, 0}},
+                 {{3, 4, 5}, {1, -1, 0}},
+                 {{0, 10, 0}, {0, 0, 0}},
+                 {{-2, 1, -7}, {0, 0, 0}}};
     for (const auto& c : cases) {
-        eval("viewPlace persp -eye " + std::to_string(c.eye[0]) + " " + std::to_string(c.eye[1]) + " " +
-             std::to_string(c.eye[2]) + " -lookAt " + std::to_string(c.at[0]) + " " + std::to_string(c.at[1]) + " " +
-             std::to_string(c.at[2]) + ";");
+        eval("viewPlace persp -eye " + std::to_string(c.eye[0]) + " " + std::to_string(c.eye[1]) +
+             " " + std::to_string(c.eye[2]) + " -lookAt " + std::to_string(c.at[0]) + " " +
+             std::to_string(c.at[1]) + " " + std::to_string(c.at[2]) + ";");
         const ZMatrix w = zinnor::dag::worldMatrix(node("persp"));
         ZVector forward = ZVector(0, 0, -1) * w;  // a camera looks down its local -z
         ZVector want(c.at[0] - c.eye[0], c.at[1] - c.eye[1], c.at[2] - c.eye[2]);
@@ -118,7 +123,9 @@ TEST_F(SceneTest, BadSceneCommandsChangeNothing) {
 
 TEST_F(SceneTest, AssignmentsOnlyCountInTheScene) {
     load("matteSurface");
-    eval("polySphere -n ball; sets -renderable true -empty -name sg; sets -e -forceElement sg ball;");
+    eval(
+        "polySphere -n ball; sets -renderable true -empty -name sg; sets -e -forceElement sg "
+        "ball;");
     EXPECT_EQ(eval("sets -q sg;").asString(), "ballShape");
     eval("delete sg;");
     EXPECT_EQ(host().shading.groupOf(node("ballShape")), nullptr);

@@ -10,13 +10,13 @@ namespace {
 class MoverContext : public ZPxContext {};
 
 class MoverContextCommand : public ZPxContextCommand {
-public:
+  public:
     static void* creator() { return new MoverContextCommand; }
     ZPxContext* makeObj() override { return new MoverContext; }
 };
 
 class MoverToolCommand : public ZPxToolCommand {
-public:
+  public:
     static void* creator() { return new MoverToolCommand; }
     ZStatus doIt(const ZArgList&) override { return ZS::kSuccess; }
 };
@@ -29,5 +29,9 @@ const frame::Registration kRegistration{
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

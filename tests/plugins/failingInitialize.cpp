@@ -7,7 +7,7 @@
 namespace {
 
 class Stray : public ZPxCommand {
-public:
+  public:
     static void* creator() { return new Stray; }
 };
 
@@ -19,4 +19,6 @@ Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
     return ZStatus(ZS::kFailure, "the test plug-in refuses to start");
 }
 
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) { return ZS::kSuccess; }
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
+    return ZS::kSuccess;
+}

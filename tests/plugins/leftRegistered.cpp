@@ -7,7 +7,7 @@
 namespace {
 
 class Forgotten : public ZPxNode {
-public:
+  public:
     static void* creator() { return new Forgotten; }
     static ZStatus initialize() { return ZS::kSuccess; }
 };
@@ -16,7 +16,10 @@ public:
 
 Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
     ZFnPlugin fn(plugin, "Test", "1.0", "Any");
-    return fn.registerNode("testForgotten", ZTypeId(0x7F004), Forgotten::creator, Forgotten::initialize);
+    return fn.registerNode("testForgotten", ZTypeId(0x7F004), Forgotten::creator,
+                           Forgotten::initialize);
 }
 
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) { return ZS::kSuccess; }
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
+    return ZS::kSuccess;
+}

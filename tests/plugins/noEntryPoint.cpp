@@ -4,4 +4,6 @@
 #include <OpenZinnor/ZObject.h>
 
 Z_PLUGIN_EXPORT const char ZApiVersion[] = Z_API_VERSION_TEXT;
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) { return ZS::kSuccess; }
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
+    return ZS::kSuccess;
+}

@@ -6,7 +6,7 @@
 namespace {
 
 class PlainCommand : public ZPxCommand {
-public:
+  public:
     static void* creator() { return new PlainCommand; }
     ZStatus doIt(const ZArgList& args) override {
         setResult(ZString("hello ") + (args.length() ? args.asString(0) : ZString("world")));
@@ -23,5 +23,9 @@ const frame::Registration kRegistration{
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

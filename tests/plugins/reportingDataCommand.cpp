@@ -8,7 +8,7 @@
 namespace {
 
 class TestData : public ZPxData {
-public:
+  public:
     static void* creator() { return new TestData; }
     void copyFrom(const ZPxData&) override {}
     ZTypeId dataTypeId() const override { return ZTypeId(0x7F002); }
@@ -16,7 +16,7 @@ public:
 };
 
 class TestDataCommand : public ZPxCommand {
-public:
+  public:
     static void* creator() { return new TestDataCommand; }
     ZStatus doIt(const ZArgList&) override { return ZS::kSuccess; }
 };
@@ -29,5 +29,9 @@ const frame::Registration kRegistration{
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

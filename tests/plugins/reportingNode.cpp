@@ -6,7 +6,7 @@
 namespace {
 
 class ReportNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new ReportNode; }
     static ZStatus initialize() { return ZS::kSuccess; }
 };
@@ -18,5 +18,9 @@ const frame::Registration kRegistration{
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

@@ -8,13 +8,13 @@
 namespace {
 
 class WobbleNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new WobbleNode; }
     static ZStatus initialize() { return ZS::kSuccess; }
 };
 
 class WobbleCommand : public ZPxCommand {
-public:
+  public:
     static void* creator() { return new WobbleCommand; }
     ZStatus doIt(const ZArgList&) override { return ZS::kSuccess; }
 };
@@ -28,5 +28,9 @@ const frame::Registration kRegistration{
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

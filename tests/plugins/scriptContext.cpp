@@ -10,7 +10,7 @@ namespace {
 class TestContext : public ZPxContext {};
 
 class TestContextCommand : public ZPxContextCommand {
-public:
+  public:
     static void* creator() { return new TestContextCommand; }
     ZPxContext* makeObj() override { return new TestContext; }
 };
@@ -24,5 +24,9 @@ const frame::Registration kRegistration{
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

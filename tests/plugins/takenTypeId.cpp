@@ -7,18 +7,22 @@
 namespace {
 
 class Impostor : public ZPxNode {
-public:
+  public:
     static void* creator() { return new Impostor; }
     static ZStatus initialize() { return ZS::kSuccess; }
 };
 
 const frame::Registration kRegistration{
     .variant = frame::Variant::RenderNode,
-    .first = frame::node("testImpostor", 0x81000, Impostor::creator, Impostor::initialize, ZPxNode::kDependNode,
-                         "shader/surface"),
+    .first = frame::node("testImpostor", 0x81000, Impostor::creator, Impostor::initialize,
+                         ZPxNode::kDependNode, "shader/surface"),
 };
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

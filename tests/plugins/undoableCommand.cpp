@@ -8,7 +8,7 @@
 namespace {
 
 class AddCommand : public ZPxCommand {
-public:
+  public:
     static void* creator() { return new AddCommand; }
 
     ZStatus doIt(const ZArgList& args) override {
@@ -29,7 +29,7 @@ public:
     ZStatus undoIt() override { return set(m_before); }
     bool isUndoable() const override { return true; }
 
-private:
+  private:
     ZStatus set(double value) {
         ZString text("setAttr ");
         text += m_plug;
@@ -51,5 +51,9 @@ const frame::Registration kRegistration{
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

@@ -6,5 +6,9 @@
 ZStatus zinnorFunctionThatDoesNotExist();
 
 Z_PLUGIN_EXPORT const char ZApiVersion[] = Z_API_VERSION_TEXT;
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject) { return zinnorFunctionThatDoesNotExist(); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) { return ZS::kSuccess; }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject) {
+    return zinnorFunctionThatDoesNotExist();
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
+    return ZS::kSuccess;
+}

@@ -4,5 +4,9 @@
 #include <OpenZinnor/ZObject.h>
 
 Z_PLUGIN_EXPORT const char ZApiVersion[] = "0.9.7";
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject) { return ZS::kSuccess; }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) { return ZS::kSuccess; }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject) {
+    return ZS::kSuccess;
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
+    return ZS::kSuccess;
+}

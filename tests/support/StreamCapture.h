@@ -8,7 +8,7 @@ namespace ztest {
 /// While alive, file descriptors 1 and 2 go to temporary files; `out()` and
 /// `err()` return what was written so far (the C streams are flushed first).
 class StreamCapture {
-public:
+  public:
     StreamCapture();
     ~StreamCapture();
     StreamCapture(const StreamCapture&) = delete;
@@ -19,7 +19,7 @@ public:
     /// Restores the streams early.
     void stop();
 
-private:
+  private:
     int m_savedOut = -1, m_savedErr = -1;
     int m_outFd = -1, m_errFd = -1;
     std::string m_outPath, m_errPath;

@@ -14,7 +14,9 @@ using namespace zinnor;
 
 namespace {
 
-Attribute* attr(const ZObject& o) { return objectAs<Attribute>(o); }
+Attribute* attr(const ZObject& o) {
+    return objectAs<Attribute>(o);
+}
 
 void setStatus(ZStatus* out, const ZStatus& s) {
     if (out) *out = s;
@@ -30,7 +32,8 @@ T& scratch() {
 
 void typeWarning(const Attribute* a, const char* reader) {
     diagnostics().count("wrongTypeAccess");
-    diagnostics().warn(std::string(reader) + " on attribute '" + (a ? a->longName : std::string("?")) + "' of type " +
+    diagnostics().warn(std::string(reader) + " on attribute '" +
+                       (a ? a->longName : std::string("?")) + "' of type " +
                        (a ? a->typeName() : std::string("?")));
 }
 
@@ -38,7 +41,9 @@ bool leafIs(const Attribute* a, ZFnNumericData::Type t) {
     return a && a->kind == AttrKind::Numeric && a->children.empty() && a->numericType == t;
 }
 
-bool compoundIs(const Attribute* a, ZFnNumericData::Type t) { return a && a->kind == AttrKind::Compound && a->numericType == t; }
+bool compoundIs(const Attribute* a, ZFnNumericData::Type t) {
+    return a && a->kind == AttrKind::Compound && a->numericType == t;
+}
 
 ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool output, ZStatus* status) {
     if (!node || !a || !node->owns(a)) {
@@ -46,18 +51,21 @@ ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool output, Z
         return ZDataHandle();
     }
     if (a->isArray() && element < 0) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "'" + a->longName + "' is an array; use an array handle"));
+        setStatus(status, ZStatus(ZS::kInvalidParameter,
+                                  "'" + a->longName + "' is an array; use an array handle"));
         return ZDataHandle();
     }
     unsigned char* p = node->valuePtr(a, element, output);
     if (!p) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "'" + a->longName + "' has no such element"));
+        setStatus(status,
+                  ZStatus(ZS::kInvalidParameter, "'" + a->longName + "' has no such element"));
         return ZDataHandle();
     }
     // A child of an array read without an element stands for the first one.
     if (element < 0 && a->storageRoot && a->storageRoot->isArray()) {
         Slot* slot = node->slotFor(a);
-        if (slot && !slot->elements.empty()) element = static_cast<int>(slot->elements.front().index);
+        if (slot && !slot->elements.empty())
+            element = static_cast<int>(slot->elements.front().index);
     }
     setStatus(status, ZS::kSuccess);
     return ZDataHandle(node, a, element, p, output);
@@ -113,14 +121,16 @@ ZArrayDataHandle ZDataBlock::outputArrayValue(const ZObject& attribute, ZStatus*
 
 ZStatus ZDataBlock::setClean(const ZPlug& plug) {
     Attribute* a = attr(plug.attribute());
-    if (!m_node || !a || !m_node->owns(a)) return ZStatus(ZS::kInvalidParameter, "the plug is not on this node");
+    if (!m_node || !a || !m_node->owns(a))
+        return ZStatus(ZS::kInvalidParameter, "the plug is not on this node");
     m_node->markClean(a, plug.elementIndex());
     return ZS::kSuccess;
 }
 
 ZStatus ZDataBlock::setClean(const ZObject& attribute) {
     Attribute* a = attr(attribute);
-    if (!m_node || !a || !m_node->owns(a)) return ZStatus(ZS::kInvalidParameter, "the attribute is not on this node");
+    if (!m_node || !a || !m_node->owns(a))
+        return ZStatus(ZS::kInvalidParameter, "the attribute is not on this node");
     m_node->markClean(a, -1);
     return ZS::kSuccess;
 }
@@ -147,22 +157,26 @@ bool ZDataBlock::isClean(const ZPlug& plug, ZStatus* status) const {
 
 // --- ZDataHandle ------------------------------------------------------------------
 
-ZDataHandle::ZDataHandle() : m_node(nullptr), m_attr(nullptr), m_element(-1), m_data(nullptr), m_output(false) {}
+ZDataHandle::ZDataHandle()
+    : m_node(nullptr), m_attr(nullptr), m_element(-1), m_data(nullptr), m_output(false) {}
 
-ZDataHandle::ZDataHandle(NodeImpl* node, Attribute* attribute, int element, unsigned char* data, bool output)
+ZDataHandle::ZDataHandle(NodeImpl* node, Attribute* attribute, int element, unsigned char* data,
+                         bool output)
     : m_node(node), m_attr(attribute), m_element(element), m_data(data), m_output(output) {}
 
-ZObject ZDataHandle::attribute() const { return ZObject(m_attr); }
+ZObject ZDataHandle::attribute() const {
+    return ZObject(m_attr);
+}
 
 ZFnNumericData::Type ZDataHandle::numericType() const {
     return m_attr ? m_attr->numericType : ZFnNumericData::kInvalid;
 }
 
-#define Z_LEAF_READER(fn, T, code)              \
-    T& ZDataHandle::fn() const {                \
+#define Z_LEAF_READER(fn, T, code)                                                \
+    T& ZDataHandle::fn() const {                                                  \
         if (m_data && leafIs(m_attr, code)) return *reinterpret_cast<T*>(m_data); \
-        typeWarning(m_attr, #fn);               \
-        return scratch<T>();                    \
+        typeWarning(m_attr, #fn);                                                 \
+        return scratch<T>();                                                      \
     }
 Z_LEAF_READER(asBool, bool, ZFnNumericData::kBoolean)
 Z_LEAF_READER(asShort, short, ZFnNumericData::kShort)
@@ -182,34 +196,39 @@ int& ZDataHandle::asLong() const {
     return scratch<int>();
 }
 
-int& ZDataHandle::asInt() const { return asLong(); }
+int& ZDataHandle::asInt() const {
+    return asLong();
+}
 
 double& ZDataHandle::asDouble() const {
-    if (m_data && (leafIs(m_attr, ZFnNumericData::kDouble) || (m_attr && m_attr->kind == AttrKind::Unit)))
+    if (m_data &&
+        (leafIs(m_attr, ZFnNumericData::kDouble) || (m_attr && m_attr->kind == AttrKind::Unit)))
         return *reinterpret_cast<double*>(m_data);
     typeWarning(m_attr, "asDouble");
     return scratch<double>();
 }
 
 ZFloatVector& ZDataHandle::asFloatVector() const {
-    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Float)) return *reinterpret_cast<ZFloatVector*>(m_data);
+    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Float))
+        return *reinterpret_cast<ZFloatVector*>(m_data);
     typeWarning(m_attr, "asFloatVector");
     return scratch<ZFloatVector>();
 }
 
 ZVector& ZDataHandle::asVector() const {
-    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Double)) return *reinterpret_cast<ZVector*>(m_data);
+    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Double))
+        return *reinterpret_cast<ZVector*>(m_data);
     typeWarning(m_attr, "asVector");
     return scratch<ZVector>();
 }
 
-#define Z_ARRAY_READER(fn, T, code)                                          \
-    T& ZDataHandle::fn() const {                                             \
+#define Z_ARRAY_READER(fn, T, code)                                                   \
+    T& ZDataHandle::fn() const {                                                      \
         if (m_data && compoundIs(m_attr, code)) return *reinterpret_cast<T*>(m_data); \
-        typeWarning(m_attr, #fn);                                            \
-        static T zero;                                                       \
-        std::memset(&zero, 0, sizeof(zero));                                 \
-        return zero;                                                         \
+        typeWarning(m_attr, #fn);                                                     \
+        static T zero;                                                                \
+        std::memset(&zero, 0, sizeof(zero));                                          \
+        return zero;                                                                  \
     }
 Z_ARRAY_READER(asFloat2, float2, ZFnNumericData::k2Float)
 Z_ARRAY_READER(asFloat3, float3, ZFnNumericData::k3Float)
@@ -231,7 +250,8 @@ ZFloatMatrix& ZDataHandle::asFloatMatrix() const {
 }
 
 ZMatrix& ZDataHandle::asMatrix() const {
-    if (m_data && m_attr->kind == AttrKind::Matrix && m_attr->matrixType == 1) return *reinterpret_cast<ZMatrix*>(m_data);
+    if (m_data && m_attr->kind == AttrKind::Matrix && m_attr->matrixType == 1)
+        return *reinterpret_cast<ZMatrix*>(m_data);
     if (m_data && m_attr->kind == AttrKind::Typed && m_attr->dataKind == DataKind::Matrix) {
         auto* d = dynamic_cast<MatrixData*>(storedData(m_data));
         if (d) return d->value;
@@ -276,9 +296,15 @@ void writeLeaves(Attribute* a, unsigned char* p, std::initializer_list<double> v
 
 }  // namespace
 
-void ZDataHandle::set(bool v) const { writeLeaves(m_attr, m_data, {v ? 1.0 : 0.0}); }
-void ZDataHandle::set(short v) const { writeLeaves(m_attr, m_data, {static_cast<double>(v)}); }
-void ZDataHandle::set(int v) const { writeLeaves(m_attr, m_data, {static_cast<double>(v)}); }
+void ZDataHandle::set(bool v) const {
+    writeLeaves(m_attr, m_data, {v ? 1.0 : 0.0});
+}
+void ZDataHandle::set(short v) const {
+    writeLeaves(m_attr, m_data, {static_cast<double>(v)});
+}
+void ZDataHandle::set(int v) const {
+    writeLeaves(m_attr, m_data, {static_cast<double>(v)});
+}
 void ZDataHandle::set(float v) const {
     if (m_data && leafIs(m_attr, ZFnNumericData::kFloat)) {
         *reinterpret_cast<float*>(m_data) = v;
@@ -286,17 +312,26 @@ void ZDataHandle::set(float v) const {
     }
     writeLeaves(m_attr, m_data, {static_cast<double>(v)});
 }
-void ZDataHandle::set(double v) const { writeLeaves(m_attr, m_data, {v}); }
+void ZDataHandle::set(double v) const {
+    writeLeaves(m_attr, m_data, {v});
+}
 void ZDataHandle::set(float a, float b, float c) const {
     if (m_data && compoundIs(m_attr, ZFnNumericData::k3Float)) {
         *reinterpret_cast<ZFloatVector*>(m_data) = ZFloatVector(a, b, c);
         return;
     }
-    writeLeaves(m_attr, m_data, {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
+    writeLeaves(m_attr, m_data,
+                {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
 }
-void ZDataHandle::set(double a, double b, double c) const { writeLeaves(m_attr, m_data, {a, b, c}); }
-void ZDataHandle::set(const ZFloatVector& v) const { set(v.x, v.y, v.z); }
-void ZDataHandle::set(const ZVector& v) const { set(v.x, v.y, v.z); }
+void ZDataHandle::set(double a, double b, double c) const {
+    writeLeaves(m_attr, m_data, {a, b, c});
+}
+void ZDataHandle::set(const ZFloatVector& v) const {
+    set(v.x, v.y, v.z);
+}
+void ZDataHandle::set(const ZVector& v) const {
+    set(v.x, v.y, v.z);
+}
 
 void ZDataHandle::set(const ZFloatMatrix& v) const {
     if (!m_data || m_attr->kind != AttrKind::Matrix) return typeWarning(m_attr, "set(matrix)");
@@ -342,11 +377,14 @@ ZStatus ZDataHandle::set(const ZObject& d) const {
 
 ZDataHandle ZDataHandle::child(const ZObject& attribute) const {
     Attribute* c = attr(attribute);
-    if (!m_data || !c || !c->isDescendantOf(m_attr) || c->storageRoot != m_attr->storageRoot) return ZDataHandle();
+    if (!m_data || !c || !c->isDescendantOf(m_attr) || c->storageRoot != m_attr->storageRoot)
+        return ZDataHandle();
     return ZDataHandle(m_node, c, m_element, m_data + (c->offset - m_attr->offset), m_output);
 }
 
-ZDataHandle ZDataHandle::child(const ZPlug& plug) const { return child(plug.attribute()); }
+ZDataHandle ZDataHandle::child(const ZPlug& plug) const {
+    return child(plug.attribute());
+}
 
 void ZDataHandle::setClean() const {
     if (m_node && m_attr) m_node->markClean(m_attr, m_element);
@@ -354,13 +392,16 @@ void ZDataHandle::setClean() const {
 
 // --- ZArrayDataHandle ---------------------------------------------------------------
 
-ZArrayDataHandle::ZArrayDataHandle() : m_node(nullptr), m_attr(nullptr), m_position(0), m_output(false) {}
+ZArrayDataHandle::ZArrayDataHandle()
+    : m_node(nullptr), m_attr(nullptr), m_position(0), m_output(false) {}
 
 ZArrayDataHandle::ZArrayDataHandle(NodeImpl* node, Attribute* attribute, bool output)
     : m_node(node), m_attr(attribute), m_position(0), m_output(output) {}
 
 namespace {
-Slot* slotOf(NodeImpl* n, Attribute* a) { return (n && a) ? n->slotFor(a) : nullptr; }
+Slot* slotOf(NodeImpl* n, Attribute* a) {
+    return (n && a) ? n->slotFor(a) : nullptr;
+}
 }  // namespace
 
 unsigned ZArrayDataHandle::elementCount(ZStatus* status) const {
@@ -422,7 +463,8 @@ ZStatus ZArrayDataHandle::jumpToElement(unsigned logicalIndex) {
 
 ZStatus ZArrayDataHandle::jumpToArrayElement(unsigned position) {
     Slot* s = slotOf(m_node, m_attr);
-    if (!s || position >= s->elements.size()) return ZStatus(ZS::kFailure, "no element at position " + std::to_string(position));
+    if (!s || position >= s->elements.size())
+        return ZStatus(ZS::kFailure, "no element at position " + std::to_string(position));
     m_position = position;
     return ZS::kSuccess;
 }

@@ -13,9 +13,13 @@ using namespace zinnor;
 
 namespace {
 
-Attribute* attr(const ZObject& o) { return objectAs<Attribute>(o); }
+Attribute* attr(const ZObject& o) {
+    return objectAs<Attribute>(o);
+}
 
-ZStatus noAttribute() { return ZStatus(ZS::kFailure, "the function set has no attribute"); }
+ZStatus noAttribute() {
+    return ZStatus(ZS::kFailure, "the function set has no attribute");
+}
 
 void setStatus(ZStatus* out, const ZStatus& s) {
     if (out) *out = s;
@@ -27,7 +31,9 @@ void defaultsChanged(Attribute* a) {
     if (a->laidOut && a->storageRoot) a->storageRoot->rebuildDefaults();
 }
 
-bool isNumericLeaf(const Attribute* a) { return a && a->kind == AttrKind::Numeric && a->children.empty(); }
+bool isNumericLeaf(const Attribute* a) {
+    return a && a->kind == AttrKind::Numeric && a->children.empty();
+}
 
 /// Children a numeric compound can be made of: single numbers and unit values.
 bool isCompoundChild(const Attribute* a) {
@@ -35,7 +41,8 @@ bool isCompoundChild(const Attribute* a) {
 }
 
 bool isFloat3(const Attribute* a) {
-    return a && a->kind == AttrKind::Compound && a->children.size() == 3 && a->numericType == ZFnNumericData::k3Float;
+    return a && a->kind == AttrKind::Compound && a->children.size() == 3 &&
+           a->numericType == ZFnNumericData::k3Float;
 }
 
 }  // namespace
@@ -45,16 +52,28 @@ bool isFloat3(const Attribute* a) {
 ZPxNode::ZPxNode() : m_node(nullptr) {}
 ZPxNode::~ZPxNode() = default;
 void ZPxNode::postConstructor() {}
-ZStatus ZPxNode::compute(const ZPlug&, ZDataBlock&) { return ZS::kUnknownParameter; }
-ZObject ZPxNode::thisObject() const { return ZObject(m_node); }
-ZString ZPxNode::name() const { return m_node ? ZString(m_node->name) : ZString(); }
-ZTypeId ZPxNode::typeId() const { return m_node ? ZTypeId(m_node->type->id) : ZTypeId(); }
-ZString ZPxNode::typeName() const { return m_node ? ZString(m_node->type->name) : ZString(); }
+ZStatus ZPxNode::compute(const ZPlug&, ZDataBlock&) {
+    return ZS::kUnknownParameter;
+}
+ZObject ZPxNode::thisObject() const {
+    return ZObject(m_node);
+}
+ZString ZPxNode::name() const {
+    return m_node ? ZString(m_node->name) : ZString();
+}
+ZTypeId ZPxNode::typeId() const {
+    return m_node ? ZTypeId(m_node->type->id) : ZTypeId();
+}
+ZString ZPxNode::typeName() const {
+    return m_node ? ZString(m_node->type->name) : ZString();
+}
 
 ZStatus ZPxNode::addAttribute(const ZObject& attribute) {
     NodeType* type = hostState().registry.currentType();
-    if (!type) return ZStatus(ZS::kFailure, "addAttribute is only possible while a node type initialises");
-    if (faults().shouldFail("addAttribute")) return ZStatus(ZS::kFailure, Faults::message("addAttribute"));
+    if (!type)
+        return ZStatus(ZS::kFailure, "addAttribute is only possible while a node type initialises");
+    if (faults().shouldFail("addAttribute"))
+        return ZStatus(ZS::kFailure, Faults::message("addAttribute"));
     Attribute* a = attr(attribute);
     if (!a) {
         diagnostics().error("addAttribute on type '" + type->name + "': not an attribute");
@@ -65,15 +84,20 @@ ZStatus ZPxNode::addAttribute(const ZObject& attribute) {
 
 ZStatus ZPxNode::attributeAffects(const ZObject& whenChanges, const ZObject& isAffected) {
     NodeType* type = hostState().registry.currentType();
-    if (!type) return ZStatus(ZS::kFailure, "attributeAffects is only possible while a node type initialises");
-    if (faults().shouldFail("attributeAffects")) return ZStatus(ZS::kFailure, Faults::message("attributeAffects"));
+    if (!type)
+        return ZStatus(ZS::kFailure,
+                       "attributeAffects is only possible while a node type initialises");
+    if (faults().shouldFail("attributeAffects"))
+        return ZStatus(ZS::kFailure, Faults::message("attributeAffects"));
     return type->addAffects(attr(whenChanges), attr(isAffected));
 }
 
 // --- ZFnAttribute ---------------------------------------------------------------
 
 ZFnAttribute::ZFnAttribute() = default;
-ZFnAttribute::ZFnAttribute(const ZObject& attribute, ZStatus* status) { setStatus(status, setObject(attribute)); }
+ZFnAttribute::ZFnAttribute(const ZObject& attribute, ZStatus* status) {
+    setStatus(status, setObject(attribute));
+}
 ZFnAttribute::~ZFnAttribute() = default;
 
 ZStatus ZFnAttribute::setObject(const ZObject& attribute) {
@@ -98,10 +122,10 @@ ZObject ZFnAttribute::parent() const {
     return (a && a->parent) ? ZObject(a->parent) : ZObject();
 }
 
-#define Z_FLAG_GET(fn, flagbit)                  \
-    bool ZFnAttribute::fn() const {              \
-        Attribute* a = attr(m_attribute);        \
-        return a && a->flag(flagbit);            \
+#define Z_FLAG_GET(fn, flagbit)           \
+    bool ZFnAttribute::fn() const {       \
+        Attribute* a = attr(m_attribute); \
+        return a && a->flag(flagbit);     \
     }
 Z_FLAG_GET(isReadable, kReadable)
 Z_FLAG_GET(isWritable, kWritable)
@@ -119,12 +143,12 @@ bool ZFnAttribute::isDynamic() const {
     return a && a->dynamic;
 }
 
-#define Z_FLAG_SET(fn, flagbit)                 \
-    ZStatus ZFnAttribute::fn(bool state) {      \
-        Attribute* a = attr(m_attribute);       \
-        if (!a) return noAttribute();           \
-        a->setFlag(flagbit, state);             \
-        return ZS::kSuccess;                    \
+#define Z_FLAG_SET(fn, flagbit)            \
+    ZStatus ZFnAttribute::fn(bool state) { \
+        Attribute* a = attr(m_attribute);  \
+        if (!a) return noAttribute();      \
+        a->setFlag(flagbit, state);        \
+        return ZS::kSuccess;               \
     }
 Z_FLAG_SET(setReadable, kReadable)
 Z_FLAG_SET(setWritable, kWritable)
@@ -140,11 +164,12 @@ ZStatus ZFnAttribute::setArray(bool state) {
     Attribute* a = attr(m_attribute);
     if (!a) return noAttribute();
     if (a->laidOut && a->isArray() != state)
-        return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' is in use; it cannot become (or stop being) an array");
+        return ZStatus(ZS::kFailure, "attribute '" + a->longName +
+                                         "' is in use; it cannot become (or stop being) an array");
     for (Attribute* p = a->parent; p; p = p->parent)
         if (state && p->isArray())
-            return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' is inside array '" + p->longName +
-                                             "'; arrays cannot be nested");
+            return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' is inside array '" +
+                                             p->longName + "'; arrays cannot be nested");
     a->setFlag(kArray, state);
     return ZS::kSuccess;
 }
@@ -163,16 +188,18 @@ ZFnNumericAttribute::ZFnNumericAttribute(const ZObject& attribute, ZStatus* stat
 }
 ZFnNumericAttribute::~ZFnNumericAttribute() = default;
 
-ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shortName, ZFnNumericData::Type type,
-                                    double defaultValue, ZStatus* status) {
+ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shortName,
+                                    ZFnNumericData::Type type, double defaultValue,
+                                    ZStatus* status) {
     m_attribute = ZObject();
     if (longName.isEmpty()) {
         setStatus(status, ZStatus(ZS::kInvalidParameter, "an attribute needs a long name"));
         return ZObject();
     }
     if (numericSize(type) == 0) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "numeric type " + std::to_string(type) +
-                                                             " is not a single number; make a compound from children"));
+        setStatus(status, ZStatus(ZS::kInvalidParameter,
+                                  "numeric type " + std::to_string(type) +
+                                      " is not a single number; make a compound from children"));
         return ZObject();
     }
     if (faults().shouldFail("createAttribute")) {
@@ -181,31 +208,36 @@ ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shor
     }
     auto* a = new Attribute(AttrKind::Numeric, longName.str(), shortName.str());
     a->numericType = type;
-    a->defaultValue = type == ZFnNumericData::kBoolean ? (defaultValue != 0.0 ? 1.0 : 0.0) : defaultValue;
+    a->defaultValue =
+        type == ZFnNumericData::kBoolean ? (defaultValue != 0.0 ? 1.0 : 0.0) : defaultValue;
     m_attribute = ZObject(a);
     setStatus(status, ZS::kSuccess);
     return m_attribute;
 }
 
-ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shortName, const ZObject& child1,
-                                    const ZObject& child2, const ZObject& child3, ZStatus* status) {
+ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shortName,
+                                    const ZObject& child1, const ZObject& child2,
+                                    const ZObject& child3, ZStatus* status) {
     m_attribute = ZObject();
     std::vector<Attribute*> kids{attr(child1), attr(child2)};
     if (!child3.isNull()) kids.push_back(attr(child3));
     for (Attribute* k : kids) {
         if (!isCompoundChild(k)) {
-            setStatus(status, ZStatus(ZS::kInvalidParameter, "compound '" + longName.str() +
-                                                                 "': every child must be a single numeric attribute"));
+            setStatus(status, ZStatus(ZS::kInvalidParameter,
+                                      "compound '" + longName.str() +
+                                          "': every child must be a single numeric attribute"));
             return ZObject();
         }
         if (k->parent) {
-            setStatus(status, ZStatus(ZS::kInvalidParameter, "compound '" + longName.str() + "': child '" +
-                                                                 k->longName + "' already has a parent"));
+            setStatus(status,
+                      ZStatus(ZS::kInvalidParameter, "compound '" + longName.str() + "': child '" +
+                                                         k->longName + "' already has a parent"));
             return ZObject();
         }
     }
     if (kids[0] == kids[1] || (kids.size() == 3 && (kids[2] == kids[0] || kids[2] == kids[1]))) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "compound '" + longName.str() + "': a child is given twice"));
+        setStatus(status, ZStatus(ZS::kInvalidParameter,
+                                  "compound '" + longName.str() + "': a child is given twice"));
         return ZObject();
     }
     auto* a = new Attribute(AttrKind::Compound, longName.str(), shortName.str());
@@ -216,11 +248,20 @@ ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shor
     if (same) {
         const bool three = kids.size() == 3;
         switch (t) {
-            case ZFnNumericData::kShort: a->numericType = three ? ZFnNumericData::k3Short : ZFnNumericData::k2Short; break;
-            case ZFnNumericData::kLong: a->numericType = three ? ZFnNumericData::k3Long : ZFnNumericData::k2Long; break;
-            case ZFnNumericData::kFloat: a->numericType = three ? ZFnNumericData::k3Float : ZFnNumericData::k2Float; break;
-            case ZFnNumericData::kDouble: a->numericType = three ? ZFnNumericData::k3Double : ZFnNumericData::k2Double; break;
-            default: break;
+            case ZFnNumericData::kShort:
+                a->numericType = three ? ZFnNumericData::k3Short : ZFnNumericData::k2Short;
+                break;
+            case ZFnNumericData::kLong:
+                a->numericType = three ? ZFnNumericData::k3Long : ZFnNumericData::k2Long;
+                break;
+            case ZFnNumericData::kFloat:
+                a->numericType = three ? ZFnNumericData::k3Float : ZFnNumericData::k2Float;
+                break;
+            case ZFnNumericData::kDouble:
+                a->numericType = three ? ZFnNumericData::k3Double : ZFnNumericData::k2Double;
+                break;
+            default:
+                break;
         }
     }
     for (Attribute* k : kids) {
@@ -232,7 +273,8 @@ ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shor
     return m_attribute;
 }
 
-ZObject ZFnNumericAttribute::createColor(const ZString& longName, const ZString& shortName, ZStatus* status) {
+ZObject ZFnNumericAttribute::createColor(const ZString& longName, const ZString& shortName,
+                                         ZStatus* status) {
     ZFnNumericAttribute c;
     ZObject r = c.create(longName + "R", shortName + "r", ZFnNumericData::kFloat, 0.0);
     ZObject g = c.create(longName + "G", shortName + "g", ZFnNumericData::kFloat, 0.0);
@@ -242,7 +284,8 @@ ZObject ZFnNumericAttribute::createColor(const ZString& longName, const ZString&
     return color;
 }
 
-ZObject ZFnNumericAttribute::createPoint(const ZString& longName, const ZString& shortName, ZStatus* status) {
+ZObject ZFnNumericAttribute::createPoint(const ZString& longName, const ZString& shortName,
+                                         ZStatus* status) {
     ZFnNumericAttribute c;
     ZObject x = c.create(longName + "X", shortName + "x", ZFnNumericData::kFloat, 0.0);
     ZObject y = c.create(longName + "Y", shortName + "y", ZFnNumericData::kFloat, 0.0);
@@ -273,7 +316,8 @@ ZStatus setDefaults(const ZObject& o, std::initializer_list<double> values) {
     if (!a) return noAttribute();
     if (a->children.empty()) {
         if (values.size() != 1)
-            return ZStatus(ZS::kInvalidParameter, "attribute '" + a->longName + "' takes one default value");
+            return ZStatus(ZS::kInvalidParameter,
+                           "attribute '" + a->longName + "' takes one default value");
         double v = *values.begin();
         if (a->numericType == ZFnNumericData::kBoolean) v = v != 0.0 ? 1.0 : 0.0;
         a->defaultValue = v;
@@ -282,11 +326,14 @@ ZStatus setDefaults(const ZObject& o, std::initializer_list<double> values) {
     }
     if (values.size() != a->children.size())
         return ZStatus(ZS::kInvalidParameter, "compound '" + a->longName + "' takes " +
-                                                  std::to_string(a->children.size()) + " default values");
+                                                  std::to_string(a->children.size()) +
+                                                  " default values");
     size_t i = 0;
     for (double v : values) {
         Attribute* c = a->children[i++].get();
-        if (!c->children.empty()) return ZStatus(ZS::kInvalidParameter, "compound '" + a->longName + "' has compound children");
+        if (!c->children.empty())
+            return ZStatus(ZS::kInvalidParameter,
+                           "compound '" + a->longName + "' has compound children");
         c->defaultValue = c->numericType == ZFnNumericData::kBoolean ? (v != 0.0 ? 1.0 : 0.0) : v;
     }
     defaultsChanged(a);
@@ -295,24 +342,38 @@ ZStatus setDefaults(const ZObject& o, std::initializer_list<double> values) {
 
 }  // namespace
 
-ZStatus ZFnNumericAttribute::setDefault(bool v) { return setDefaults(m_attribute, {v ? 1.0 : 0.0}); }
-ZStatus ZFnNumericAttribute::setDefault(int v) { return setDefaults(m_attribute, {static_cast<double>(v)}); }
-ZStatus ZFnNumericAttribute::setDefault(float v) { return setDefaults(m_attribute, {static_cast<double>(v)}); }
-ZStatus ZFnNumericAttribute::setDefault(double v) { return setDefaults(m_attribute, {v}); }
+ZStatus ZFnNumericAttribute::setDefault(bool v) {
+    return setDefaults(m_attribute, {v ? 1.0 : 0.0});
+}
+ZStatus ZFnNumericAttribute::setDefault(int v) {
+    return setDefaults(m_attribute, {static_cast<double>(v)});
+}
+ZStatus ZFnNumericAttribute::setDefault(float v) {
+    return setDefaults(m_attribute, {static_cast<double>(v)});
+}
+ZStatus ZFnNumericAttribute::setDefault(double v) {
+    return setDefaults(m_attribute, {v});
+}
 ZStatus ZFnNumericAttribute::setDefault(int a, int b) {
     return setDefaults(m_attribute, {static_cast<double>(a), static_cast<double>(b)});
 }
 ZStatus ZFnNumericAttribute::setDefault(float a, float b) {
     return setDefaults(m_attribute, {static_cast<double>(a), static_cast<double>(b)});
 }
-ZStatus ZFnNumericAttribute::setDefault(double a, double b) { return setDefaults(m_attribute, {a, b}); }
+ZStatus ZFnNumericAttribute::setDefault(double a, double b) {
+    return setDefaults(m_attribute, {a, b});
+}
 ZStatus ZFnNumericAttribute::setDefault(int a, int b, int c) {
-    return setDefaults(m_attribute, {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
+    return setDefaults(m_attribute,
+                       {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
 }
 ZStatus ZFnNumericAttribute::setDefault(float a, float b, float c) {
-    return setDefaults(m_attribute, {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
+    return setDefaults(m_attribute,
+                       {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
 }
-ZStatus ZFnNumericAttribute::setDefault(double a, double b, double c) { return setDefaults(m_attribute, {a, b, c}); }
+ZStatus ZFnNumericAttribute::setDefault(double a, double b, double c) {
+    return setDefaults(m_attribute, {a, b, c});
+}
 
 ZStatus ZFnNumericAttribute::getDefault(double& value) const {
     Attribute* a = attr(m_attribute);
@@ -402,22 +463,32 @@ ZFnLightDataAttribute::ZFnLightDataAttribute(const ZObject& attribute, ZStatus* 
 }
 ZFnLightDataAttribute::~ZFnLightDataAttribute() = default;
 
-ZObject ZFnLightDataAttribute::create(const ZString& longName, const ZString& shortName, const ZObject& direction,
-                                      const ZObject& intensity, const ZObject& ambient, const ZObject& diffuse,
-                                      const ZObject& specular, const ZObject& shadowFraction, ZStatus* status) {
+ZObject ZFnLightDataAttribute::create(const ZString& longName, const ZString& shortName,
+                                      const ZObject& direction, const ZObject& intensity,
+                                      const ZObject& ambient, const ZObject& diffuse,
+                                      const ZObject& specular, const ZObject& shadowFraction,
+                                      ZStatus* status) {
     m_attribute = ZObject();
-    Attribute* kids[6] = {attr(direction), attr(intensity), attr(ambient), attr(diffuse), attr(specular), attr(shadowFraction)};
+    Attribute* kids[6] = {attr(direction), attr(intensity), attr(ambient),
+                          attr(diffuse),   attr(specular),  attr(shadowFraction)};
     const char* what = nullptr;
-    if (!isFloat3(kids[0])) what = "the direction must be a compound of three floats";
-    else if (!isFloat3(kids[1])) what = "the intensity must be a compound of three floats";
-    else if (!isNumericLeaf(kids[2]) || kids[2]->numericType != ZFnNumericData::kBoolean) what = "the ambient flag must be a boolean";
-    else if (!isNumericLeaf(kids[3]) || kids[3]->numericType != ZFnNumericData::kBoolean) what = "the diffuse flag must be a boolean";
-    else if (!isNumericLeaf(kids[4]) || kids[4]->numericType != ZFnNumericData::kBoolean) what = "the specular flag must be a boolean";
-    else if (!isNumericLeaf(kids[5]) || kids[5]->numericType != ZFnNumericData::kFloat) what = "the shadow fraction must be a float";
+    if (!isFloat3(kids[0]))
+        what = "the direction must be a compound of three floats";
+    else if (!isFloat3(kids[1]))
+        what = "the intensity must be a compound of three floats";
+    else if (!isNumericLeaf(kids[2]) || kids[2]->numericType != ZFnNumericData::kBoolean)
+        what = "the ambient flag must be a boolean";
+    else if (!isNumericLeaf(kids[3]) || kids[3]->numericType != ZFnNumericData::kBoolean)
+        what = "the diffuse flag must be a boolean";
+    else if (!isNumericLeaf(kids[4]) || kids[4]->numericType != ZFnNumericData::kBoolean)
+        what = "the specular flag must be a boolean";
+    else if (!isNumericLeaf(kids[5]) || kids[5]->numericType != ZFnNumericData::kFloat)
+        what = "the shadow fraction must be a float";
     for (Attribute* k : kids)
         if (!what && k->parent) what = "a child already has a parent";
     if (what) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "light data '" + longName.str() + "': " + what));
+        setStatus(status,
+                  ZStatus(ZS::kInvalidParameter, "light data '" + longName.str() + "': " + what));
         return ZObject();
     }
     auto* a = new Attribute(AttrKind::Compound, longName.str(), shortName.str());
@@ -437,8 +508,9 @@ ZObject ZFnLightDataAttribute::child(unsigned index) const {
     return ZObject(a->children[index].get());
 }
 
-ZStatus ZFnLightDataAttribute::setDefault(float dirX, float dirY, float dirZ, float intR, float intG, float intB,
-                                          bool ambient, bool diffuse, bool specular, float shadowFraction) {
+ZStatus ZFnLightDataAttribute::setDefault(float dirX, float dirY, float dirZ, float intR,
+                                          float intG, float intB, bool ambient, bool diffuse,
+                                          bool specular, float shadowFraction) {
     Attribute* a = attr(m_attribute);
     if (!a || !a->lightData) return noAttribute();
     const float dir[3] = {dirX, dirY, dirZ}, in[3] = {intR, intG, intB};
@@ -468,7 +540,8 @@ ZFnMatrixAttribute::ZFnMatrixAttribute(const ZObject& attribute, ZStatus* status
 }
 ZFnMatrixAttribute::~ZFnMatrixAttribute() = default;
 
-ZObject ZFnMatrixAttribute::create(const ZString& longName, const ZString& shortName, Type type, ZStatus* status) {
+ZObject ZFnMatrixAttribute::create(const ZString& longName, const ZString& shortName, Type type,
+                                   ZStatus* status) {
     m_attribute = ZObject();
     if (longName.isEmpty()) {
         setStatus(status, ZStatus(ZS::kInvalidParameter, "an attribute needs a long name"));
@@ -486,7 +559,9 @@ ZFnMatrixAttribute::Type ZFnMatrixAttribute::matrixType() const {
     return (a && a->matrixType == 0) ? kFloat : kDouble;
 }
 
-ZStatus ZFnMatrixAttribute::setDefault(const ZFloatMatrix& value) { return setDefault(ZMatrix(value)); }
+ZStatus ZFnMatrixAttribute::setDefault(const ZFloatMatrix& value) {
+    return setDefault(ZMatrix(value));
+}
 
 ZStatus ZFnMatrixAttribute::setDefault(const ZMatrix& value) {
     Attribute* a = attr(m_attribute);
@@ -512,11 +587,12 @@ ZFnUnitAttribute::ZFnUnitAttribute(const ZObject& attribute, ZStatus* status) {
 }
 ZFnUnitAttribute::~ZFnUnitAttribute() = default;
 
-ZObject ZFnUnitAttribute::create(const ZString& longName, const ZString& shortName, Type type, double defaultValue,
-                                 ZStatus* status) {
+ZObject ZFnUnitAttribute::create(const ZString& longName, const ZString& shortName, Type type,
+                                 double defaultValue, ZStatus* status) {
     m_attribute = ZObject();
     if (longName.isEmpty() || type < kDistance || type > kTime) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "a unit attribute needs a long name and a unit type"));
+        setStatus(status, ZStatus(ZS::kInvalidParameter,
+                                  "a unit attribute needs a long name and a unit type"));
         return ZObject();
     }
     auto* a = new Attribute(AttrKind::Unit, longName.str(), shortName.str());

@@ -12,12 +12,16 @@ void setStatus(ZStatus* out, const ZStatus& s) {
     if (out) *out = s;
 }
 
-ZStatus noNode() { return ZStatus(ZS::kInvalidParameter, "the function set has no node"); }
+ZStatus noNode() {
+    return ZStatus(ZS::kInvalidParameter, "the function set has no node");
+}
 
 }  // namespace
 
 ZFnDependencyNode::ZFnDependencyNode() = default;
-ZFnDependencyNode::ZFnDependencyNode(const ZObject& node, ZStatus* status) { setStatus(status, setObject(node)); }
+ZFnDependencyNode::ZFnDependencyNode(const ZObject& node, ZStatus* status) {
+    setStatus(status, setObject(node));
+}
 ZFnDependencyNode::~ZFnDependencyNode() = default;
 
 ZStatus ZFnDependencyNode::setObject(const ZObject& node) {
@@ -32,7 +36,8 @@ ZStatus ZFnDependencyNode::setObject(const ZObject& node) {
 ZObject ZFnDependencyNode::create(const ZString& typeName, const ZString& name, ZStatus* status) {
     NodeType* type = hostState().registry.nodeType(typeName.str());
     if (!type) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "unknown node type '" + typeName.str() + "'"));
+        setStatus(status,
+                  ZStatus(ZS::kInvalidParameter, "unknown node type '" + typeName.str() + "'"));
         return ZObject();
     }
     Ref<NodeImpl> node;
@@ -46,7 +51,8 @@ ZObject ZFnDependencyNode::create(const ZString& typeName, const ZString& name, 
 ZObject ZFnDependencyNode::create(const ZTypeId& typeId, const ZString& name, ZStatus* status) {
     NodeType* type = hostState().registry.nodeType(typeId.id());
     if (!type) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "unknown node type id " + hexId(typeId.id())));
+        setStatus(status,
+                  ZStatus(ZS::kInvalidParameter, "unknown node type id " + hexId(typeId.id())));
         return ZObject();
     }
     return create(ZString(type->name), name, status);
@@ -118,7 +124,8 @@ ZPlug ZFnDependencyNode::findPlug(const ZObject& attribute, ZStatus* status) con
 ZObject ZFnDependencyNode::attribute(const ZString& name, ZStatus* status) const {
     NodeImpl* n = nodeFromObject(m_node);
     Attribute* a = n ? n->findAttribute(name.str()) : nullptr;
-    setStatus(status, a ? ZStatus(ZS::kSuccess) : ZStatus(ZS::kInvalidParameter, "no attribute '" + name.str() + "'"));
+    setStatus(status, a ? ZStatus(ZS::kSuccess)
+                        : ZStatus(ZS::kInvalidParameter, "no attribute '" + name.str() + "'"));
     return a ? ZObject(a) : ZObject();
 }
 
@@ -149,7 +156,8 @@ ZObject ZFnDependencyNode::attribute(unsigned index, ZStatus* status) const {
     return ZObject(all[index]);
 }
 
-ZFnDependencyNode::AttributeClass ZFnDependencyNode::attributeClass(const ZObject& attribute, ZStatus* status) const {
+ZFnDependencyNode::AttributeClass ZFnDependencyNode::attributeClass(const ZObject& attribute,
+                                                                    ZStatus* status) const {
     NodeImpl* n = nodeFromObject(m_node);
     auto* a = objectAs<Attribute>(attribute);
     if (!n || !a || !n->owns(a)) {
@@ -163,7 +171,8 @@ ZFnDependencyNode::AttributeClass ZFnDependencyNode::attributeClass(const ZObjec
 ZStatus ZFnDependencyNode::addAttribute(const ZObject& attribute, AttributeClass type) {
     NodeImpl* n = nodeFromObject(m_node);
     if (!n) return noNode();
-    if (type != kDynamicAttr) return ZStatus(ZS::kInvalidParameter, "only dynamic attributes can be added to a node");
+    if (type != kDynamicAttr)
+        return ZStatus(ZS::kInvalidParameter, "only dynamic attributes can be added to a node");
     auto* a = objectAs<Attribute>(attribute);
     return n->addDynamic(a);
 }

@@ -137,14 +137,24 @@ ZStatus execute(const ZString& command, bool display, bool undoEnabled, lang::Va
         if (command.isEmpty() || command.asChar()[command.length() - 1] != '\n') std::fputc('\n', stdout);
         std::fflush(stdout);
     }
+    // Texts are recorded in the order they are sent (a text a command sends
+    // while running comes after the text that ran the command).
+    const size_t record =
+        diagnostics().recordExecuted({command.str(), display, undoEnabled, false});
+    // Plug-ins send single commands without the closing ';' ("freehandSelect");
+    // such a text runs as if it had one.
+    std::string text = command.str();
+    if (!lang::Interpreter::parses(text) && lang::Interpreter::parses(text + ";")) text += ";";
     if (!undoEnabled) h.undo.suspend();
+    // The caller gets the error; whoever runs the caller decides whether it is shown.
+    const bool reporting = h.interpreter.reportsErrors();
     ++h.quietDepth;
     h.interpreter.setReportErrors(false);
-    lang::ExecResult r = h.interpreter.execute(command.str(), "executeCommand");
+    lang::ExecResult r = h.interpreter.execute(text, "executeCommand");
     --h.quietDepth;
-    h.interpreter.setReportErrors(h.quietDepth == 0);
+    h.interpreter.setReportErrors(reporting);
     if (!undoEnabled) h.undo.resume();
-    diagnostics().recordExecuted({command.str(), display, undoEnabled, r.ok});
+    diagnostics().setExecutedResult(record, r.ok);
     if (!r.ok) return ZStatus(ZS::kFailure, r.error);
     if (value) *value = r.value;
     return ZS::kSuccess;

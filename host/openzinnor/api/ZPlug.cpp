@@ -11,13 +11,17 @@ using namespace zinnor;
 
 namespace {
 
-Attribute* attr(const ZObject& o) { return objectAs<Attribute>(o); }
+Attribute* attr(const ZObject& o) {
+    return objectAs<Attribute>(o);
+}
 
 void setStatus(ZStatus* out, const ZStatus& s) {
     if (out) *out = s;
 }
 
-ZStatus nullPlug() { return ZStatus(ZS::kInvalidParameter, "the plug is null"); }
+ZStatus nullPlug() {
+    return ZStatus(ZS::kInvalidParameter, "the plug is null");
+}
 
 bool numberLike(const Attribute* a) {
     return a->kind == AttrKind::Numeric || a->kind == AttrKind::Enum || a->kind == AttrKind::Unit;
@@ -53,7 +57,8 @@ ZStatus readNumber(const ZObject& node, const ZObject& attribute, int element, d
     r.node->evaluate(r.attr, element);
     const unsigned char* p = r.node->valuePtr(r.attr, element, false);
     if (!p) return ZStatus(ZS::kFailure, "'" + r.attr->longName + "' has no such element");
-    out = zinnor::readNumber(p + r.attr->leaves[0].offset, storageType(r.attr->leaves[0].attribute));
+    out =
+        zinnor::readNumber(p + r.attr->leaves[0].offset, storageType(r.attr->leaves[0].attribute));
     return ZS::kSuccess;
 }
 
@@ -62,10 +67,12 @@ ZStatus writeValue(const ZObject& node, const ZObject& attribute, int element, d
     if (!r.node) return nullPlug();
     if (r.attr->leaves.size() != 1 || !numberLike(r.attr->leaves[0].attribute))
         return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not a single number");
-    if (r.attr->isArray() && element < 0) return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is an array");
+    if (r.attr->isArray() && element < 0)
+        return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is an array");
     unsigned char* p = r.node->valuePtr(r.attr, element, true);
     if (!p) return ZStatus(ZS::kFailure, "no storage");
-    zinnor::writeNumber(p + r.attr->leaves[0].offset, storageType(r.attr->leaves[0].attribute), value);
+    zinnor::writeNumber(p + r.attr->leaves[0].offset, storageType(r.attr->leaves[0].attribute),
+                        value);
     propagateChange(r.node, r.attr, element);
     return ZS::kSuccess;
 }
@@ -73,14 +80,17 @@ ZStatus writeValue(const ZObject& node, const ZObject& attribute, int element, d
 }  // namespace
 
 ZPlug::ZPlug() : m_index(-1) {}
-ZPlug::ZPlug(const ZObject& node, const ZObject& attribute) : m_node(node), m_attribute(attribute), m_index(-1) {}
+ZPlug::ZPlug(const ZObject& node, const ZObject& attribute)
+    : m_node(node), m_attribute(attribute), m_index(-1) {}
 ZPlug::ZPlug(const ZObject& node, const ZObject& attribute, int elementIndex)
     : m_node(node), m_attribute(attribute), m_index(elementIndex) {}
 ZPlug::ZPlug(const ZPlug& other) = default;
 ZPlug& ZPlug::operator=(const ZPlug& other) = default;
 ZPlug::~ZPlug() = default;
 
-bool ZPlug::isNull() const { return m_node.isNull() || m_attribute.isNull(); }
+bool ZPlug::isNull() const {
+    return m_node.isNull() || m_attribute.isNull();
+}
 
 ZObject ZPlug::node(ZStatus* status) const {
     setStatus(status, isNull() ? nullPlug() : ZStatus(ZS::kSuccess));
@@ -107,7 +117,8 @@ ZString ZPlug::partialName(bool useLongNames) const {
     std::string out;
     for (size_t i = chain.size(); i-- > 0;) {
         if (!out.empty()) out += '.';
-        out += (useLongNames || chain[i]->shortName.empty()) ? chain[i]->longName : chain[i]->shortName;
+        out += (useLongNames || chain[i]->shortName.empty()) ? chain[i]->longName
+                                                             : chain[i]->shortName;
         if (chain[i]->isArray() && m_index >= 0) {
             out += '[';
             out += std::to_string(m_index);
@@ -117,7 +128,9 @@ ZString ZPlug::partialName(bool useLongNames) const {
     return ZString(out);
 }
 
-bool ZPlug::operator==(const ZObject& attribute) const { return m_attribute.impl() == attribute.impl(); }
+bool ZPlug::operator==(const ZObject& attribute) const {
+    return m_attribute.impl() == attribute.impl();
+}
 
 bool ZPlug::operator==(const ZPlug& other) const {
     return m_node == other.m_node && m_attribute == other.m_attribute && m_index == other.m_index;
@@ -214,7 +227,8 @@ ZPlug ZPlug::elementByPhysicalIndex(unsigned position, ZStatus* status) const {
     Resolved r = resolve(m_node, m_attribute, -1);
     Slot* slot = r.node && r.attr->isArray() ? r.node->slotFor(r.attr) : nullptr;
     if (!slot || position >= slot->elements.size()) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "no element at position " + std::to_string(position)));
+        setStatus(status, ZStatus(ZS::kInvalidParameter,
+                                  "no element at position " + std::to_string(position)));
         return ZPlug();
     }
     setStatus(status, ZS::kSuccess);
@@ -249,9 +263,12 @@ bool ZPlug::isSource() const {
     return false;
 }
 
-bool ZPlug::isConnected() const { return isSource() || isDestination(); }
+bool ZPlug::isConnected() const {
+    return isSource() || isDestination();
+}
 
-unsigned ZPlug::connectedTo(ZPlugArray& plugs, bool asDestination, bool asSource, ZStatus* status) const {
+unsigned ZPlug::connectedTo(ZPlugArray& plugs, bool asDestination, bool asSource,
+                            ZStatus* status) const {
     plugs.clear();
     Resolved r = resolve(m_node, m_attribute, m_index);
     if (!r.node) {
@@ -294,7 +311,9 @@ ZStatus ZPlug::getValue(float& value) const {
     if (s) value = static_cast<float>(d);
     return s;
 }
-ZStatus ZPlug::getValue(double& value) const { return readNumber(m_node, m_attribute, m_index, value); }
+ZStatus ZPlug::getValue(double& value) const {
+    return readNumber(m_node, m_attribute, m_index, value);
+}
 
 ZStatus ZPlug::getValue(ZString& value) const {
     ZObject d;
@@ -308,7 +327,8 @@ ZStatus ZPlug::getValue(ZString& value) const {
 ZStatus ZPlug::getValue(ZObject& data) const {
     Resolved r = resolve(m_node, m_attribute, m_index);
     if (!r.node) return nullPlug();
-    if (r.attr->kind != AttrKind::Typed) return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not typed data");
+    if (r.attr->kind != AttrKind::Typed)
+        return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not typed data");
     r.node->evaluate(r.attr, m_index);
     const unsigned char* p = r.node->valuePtr(r.attr, m_index, false);
     data = p ? ZObject(storedData(p)) : ZObject();
@@ -347,18 +367,31 @@ ZStatus ZPlug::getValue(ZMatrix& value) const {
     return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not a matrix");
 }
 
-ZStatus ZPlug::setValue(bool value) { return writeValue(m_node, m_attribute, m_index, value ? 1.0 : 0.0); }
-ZStatus ZPlug::setValue(short value) { return writeValue(m_node, m_attribute, m_index, value); }
-ZStatus ZPlug::setValue(int value) { return writeValue(m_node, m_attribute, m_index, value); }
-ZStatus ZPlug::setValue(float value) { return writeValue(m_node, m_attribute, m_index, value); }
-ZStatus ZPlug::setValue(double value) { return writeValue(m_node, m_attribute, m_index, value); }
+ZStatus ZPlug::setValue(bool value) {
+    return writeValue(m_node, m_attribute, m_index, value ? 1.0 : 0.0);
+}
+ZStatus ZPlug::setValue(short value) {
+    return writeValue(m_node, m_attribute, m_index, value);
+}
+ZStatus ZPlug::setValue(int value) {
+    return writeValue(m_node, m_attribute, m_index, value);
+}
+ZStatus ZPlug::setValue(float value) {
+    return writeValue(m_node, m_attribute, m_index, value);
+}
+ZStatus ZPlug::setValue(double value) {
+    return writeValue(m_node, m_attribute, m_index, value);
+}
 
-ZStatus ZPlug::setValue(const ZString& value) { return setValue(ZObject(new StringData(value.str()))); }
+ZStatus ZPlug::setValue(const ZString& value) {
+    return setValue(ZObject(new StringData(value.str())));
+}
 
 ZStatus ZPlug::setValue(const ZObject& data) {
     Resolved r = resolve(m_node, m_attribute, m_index);
     if (!r.node) return nullPlug();
-    if (r.attr->kind != AttrKind::Typed) return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not typed data");
+    if (r.attr->kind != AttrKind::Typed)
+        return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not typed data");
     auto* d = dynamic_cast<DataObject*>(data.impl());
     if (!data.isNull() && !d) return ZStatus(ZS::kInvalidParameter, "not a data object");
     unsigned char* p = r.node->valuePtr(r.attr, m_index, true);
@@ -368,7 +401,9 @@ ZStatus ZPlug::setValue(const ZObject& data) {
     return ZS::kSuccess;
 }
 
-ZStatus ZPlug::setValue(const ZFloatMatrix& value) { return setValue(ZMatrix(value)); }
+ZStatus ZPlug::setValue(const ZFloatMatrix& value) {
+    return setValue(ZMatrix(value));
+}
 
 ZStatus ZPlug::setValue(const ZMatrix& value) {
     Resolved r = resolve(m_node, m_attribute, m_index);

@@ -24,7 +24,9 @@ void setStatus(ZStatus* out, const ZStatus& s) {
     if (out) *out = s;
 }
 
-CommandFrame* frame() { return hostState().dispatcher.current(); }
+CommandFrame* frame() {
+    return hostState().dispatcher.current();
+}
 
 void appendValue(lang::Value v) {
     CommandFrame* f = frame();
@@ -32,21 +34,25 @@ void appendValue(lang::Value v) {
     lang::Value& r = f->result;
     using T = lang::Value::Type;
     if (v.type() == T::String) {
-        std::vector<std::string> s = r.type() == T::StringArray ? r.strings() : std::vector<std::string>();
+        std::vector<std::string> s =
+            r.type() == T::StringArray ? r.strings() : std::vector<std::string>();
         if (r.type() == T::String) s.push_back(r.asString());
         s.push_back(v.asString());
         r = lang::Value::fromStringArray(s);
-    } else if (v.type() == T::Int && (r.type() == T::IntArray || r.type() == T::Int || r.isNone())) {
+    } else if (v.type() == T::Int &&
+               (r.type() == T::IntArray || r.type() == T::Int || r.isNone())) {
         std::vector<int64_t> s = r.type() == T::IntArray ? r.ints() : std::vector<int64_t>();
         if (r.type() == T::Int) s.push_back(r.asInt());
         s.push_back(v.asInt());
         r = lang::Value::fromIntArray(s);
     } else {
         std::vector<double> s;
-        if (r.type() == T::FloatArray) s = r.floats();
+        if (r.type() == T::FloatArray)
+            s = r.floats();
         else if (r.type() == T::IntArray)
             for (int64_t i : r.ints()) s.push_back(static_cast<double>(i));
-        else if (r.isNumber()) s.push_back(r.asFloat());
+        else if (r.isNumber())
+            s.push_back(r.asFloat());
         s.push_back(v.asFloat());
         r = lang::Value::fromFloatArray(s);
     }
@@ -62,16 +68,34 @@ void setValue(lang::Value v) {
 
 ZPxCommand::ZPxCommand() = default;
 ZPxCommand::~ZPxCommand() = default;
-ZStatus ZPxCommand::doIt(const ZArgList&) { return ZStatus(ZS::kFailure, "the command does nothing"); }
-ZStatus ZPxCommand::undoIt() { return ZStatus(ZS::kFailure, "the command cannot be undone"); }
-ZStatus ZPxCommand::redoIt() { return ZStatus(ZS::kFailure, "the command cannot be redone"); }
-bool ZPxCommand::isUndoable() const { return false; }
+ZStatus ZPxCommand::doIt(const ZArgList&) {
+    return ZStatus(ZS::kFailure, "the command does nothing");
+}
+ZStatus ZPxCommand::undoIt() {
+    return ZStatus(ZS::kFailure, "the command cannot be undone");
+}
+ZStatus ZPxCommand::redoIt() {
+    return ZStatus(ZS::kFailure, "the command cannot be redone");
+}
+bool ZPxCommand::isUndoable() const {
+    return false;
+}
 
-void ZPxCommand::clearResult() { setValue(lang::Value()); }
-void ZPxCommand::setResult(bool value) { setValue(lang::Value::fromInt(value ? 1 : 0)); }
-void ZPxCommand::setResult(int value) { setValue(lang::Value::fromInt(value)); }
-void ZPxCommand::setResult(double value) { setValue(lang::Value::fromFloat(value)); }
-void ZPxCommand::setResult(const ZString& value) { setValue(lang::Value::fromString(value.str())); }
+void ZPxCommand::clearResult() {
+    setValue(lang::Value());
+}
+void ZPxCommand::setResult(bool value) {
+    setValue(lang::Value::fromInt(value ? 1 : 0));
+}
+void ZPxCommand::setResult(int value) {
+    setValue(lang::Value::fromInt(value));
+}
+void ZPxCommand::setResult(double value) {
+    setValue(lang::Value::fromFloat(value));
+}
+void ZPxCommand::setResult(const ZString& value) {
+    setValue(lang::Value::fromString(value.str()));
+}
 void ZPxCommand::setResult(const ZIntArray& value) {
     std::vector<int64_t> v;
     for (int i : value) v.push_back(i);
@@ -85,24 +109,38 @@ void ZPxCommand::setResult(const ZStringArray& value) {
     for (const ZString& s : value) v.push_back(s.str());
     setValue(lang::Value::fromStringArray(v));
 }
-void ZPxCommand::appendToResult(int value) { appendValue(lang::Value::fromInt(value)); }
-void ZPxCommand::appendToResult(double value) { appendValue(lang::Value::fromFloat(value)); }
-void ZPxCommand::appendToResult(const ZString& value) { appendValue(lang::Value::fromString(value.str())); }
+void ZPxCommand::appendToResult(int value) {
+    appendValue(lang::Value::fromInt(value));
+}
+void ZPxCommand::appendToResult(double value) {
+    appendValue(lang::Value::fromFloat(value));
+}
+void ZPxCommand::appendToResult(const ZString& value) {
+    appendValue(lang::Value::fromString(value.str()));
+}
 
 void ZPxCommand::displayError(const ZString& text) {
     if (CommandFrame* f = frame()) f->errors.push_back(text.str());
     ZGlobal::displayError(text);
 }
-void ZPxCommand::displayWarning(const ZString& text) { ZGlobal::displayWarning(text); }
-void ZPxCommand::displayInfo(const ZString& text) { ZGlobal::displayInfo(text); }
+void ZPxCommand::displayWarning(const ZString& text) {
+    ZGlobal::displayWarning(text);
+}
+void ZPxCommand::displayInfo(const ZString& text) {
+    ZGlobal::displayInfo(text);
+}
 
 // --- ZArgList ---------------------------------------------------------------------
 
 ZArgList::ZArgList() = default;
 
-void ZArgList::addArg(const std::string& text, bool isFlag, bool isNumber) { m_args.push_back({text, isFlag, isNumber}); }
+void ZArgList::addArg(const std::string& text, bool isFlag, bool isNumber) {
+    m_args.push_back({text, isFlag, isNumber});
+}
 
-unsigned ZArgList::length() const { return static_cast<unsigned>(m_args.size()); }
+unsigned ZArgList::length() const {
+    return static_cast<unsigned>(m_args.size());
+}
 
 namespace {
 
@@ -127,8 +165,9 @@ int ZArgList::asInt(unsigned index, ZStatus* status) const {
     }
     double d;
     if (!parseDouble(m_args[index].text, d) || std::isnan(d)) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " ('" +
-                                                             m_args[index].text + "') is not an integer"));
+        setStatus(status,
+                  ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " ('" +
+                                                     m_args[index].text + "') is not an integer"));
         return 0;
     }
     if (d >= 2147483647.0) d = 2147483647.0;
@@ -144,8 +183,9 @@ double ZArgList::asDouble(unsigned index, ZStatus* status) const {
     }
     double d;
     if (!parseDouble(m_args[index].text, d)) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " ('" +
-                                                             m_args[index].text + "') is not a number"));
+        setStatus(status,
+                  ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " ('" +
+                                                     m_args[index].text + "') is not a number"));
         return 0.0;
     }
     setStatus(status, ZS::kSuccess);
@@ -168,7 +208,8 @@ bool ZArgList::asBool(unsigned index, ZStatus* status) const {
     }
     double d;
     if (!parseDouble(t, d)) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " is not a boolean"));
+        setStatus(status, ZStatus(ZS::kInvalidParameter,
+                                  "argument " + std::to_string(index) + " is not a boolean"));
         return false;
     }
     setStatus(status, ZS::kSuccess);
@@ -208,42 +249,70 @@ unsigned ZArgList::flagIndex(const char* shortFlag, const char* longFlag) const 
     for (unsigned i = 0; i < m_args.size(); ++i) {
         const std::string& t = m_args[i].text;
         if (t.size() < 2 || t[0] != '-') continue;
-        if ((shortFlag && t.compare(1, std::string::npos, shortFlag[0] == '-' ? shortFlag + 1 : shortFlag) == 0) ||
-            (longFlag && t.compare(1, std::string::npos, longFlag[0] == '-' ? longFlag + 1 : longFlag) == 0))
+        if ((shortFlag && t.compare(1, std::string::npos,
+                                    shortFlag[0] == '-' ? shortFlag + 1 : shortFlag) == 0) ||
+            (longFlag &&
+             t.compare(1, std::string::npos, longFlag[0] == '-' ? longFlag + 1 : longFlag) == 0))
             return i;
     }
     return kInvalidArgIndex;
 }
 
-bool ZArgList::isFlag(unsigned index) const { return index < m_args.size() && m_args[index].isFlag; }
+bool ZArgList::isFlag(unsigned index) const {
+    return index < m_args.size() && m_args[index].isFlag;
+}
 
 // --- the other proxy bases --------------------------------------------------------
 
 ZPxToolCommand::ZPxToolCommand() = default;
 ZPxToolCommand::~ZPxToolCommand() = default;
-ZString ZPxToolCommand::commandString() const { return ZString(); }
-ZStatus ZPxToolCommand::finish() { return ZStatus(ZS::kNotImplemented, "tool commands are not available yet"); }
+ZString ZPxToolCommand::commandString() const {
+    return ZString();
+}
+ZStatus ZPxToolCommand::finish() {
+    return ZStatus(ZS::kNotImplemented, "tool commands are not available yet");
+}
 
 ZPxData::ZPxData() = default;
 ZPxData::~ZPxData() = default;
-ZStatus ZPxData::readText(const ZArgList&, unsigned&) { return ZStatus(ZS::kNotImplemented, "no text form"); }
-ZStatus ZPxData::readBytes(std::istream&, unsigned) { return ZStatus(ZS::kNotImplemented, "no binary form"); }
-ZStatus ZPxData::writeText(std::ostream&) { return ZStatus(ZS::kNotImplemented, "no text form"); }
-ZStatus ZPxData::writeBytes(std::ostream&) { return ZStatus(ZS::kNotImplemented, "no binary form"); }
+ZStatus ZPxData::readText(const ZArgList&, unsigned&) {
+    return ZStatus(ZS::kNotImplemented, "no text form");
+}
+ZStatus ZPxData::readBytes(std::istream&, unsigned) {
+    return ZStatus(ZS::kNotImplemented, "no binary form");
+}
+ZStatus ZPxData::writeText(std::ostream&) {
+    return ZStatus(ZS::kNotImplemented, "no text form");
+}
+ZStatus ZPxData::writeBytes(std::ostream&) {
+    return ZStatus(ZS::kNotImplemented, "no binary form");
+}
 
 ZPxIkSolver::ZPxIkSolver() = default;
 ZPxIkSolver::~ZPxIkSolver() = default;
-ZStatus ZPxIkSolver::doSolve() { return ZStatus(ZS::kFailure, "the solver does nothing"); }
-ZString ZPxIkSolver::solverTypeName() const { return ZString(); }
+ZStatus ZPxIkSolver::doSolve() {
+    return ZStatus(ZS::kFailure, "the solver does nothing");
+}
+ZString ZPxIkSolver::solverTypeName() const {
+    return ZString();
+}
 
 ZPxContext::ZPxContext() = default;
 ZPxContext::~ZPxContext() = default;
 void ZPxContext::toolOnSetup(ZEvent&) {}
 void ZPxContext::toolOffCleanup() {}
-ZStatus ZPxContext::doPress(ZEvent&) { return ZS::kSuccess; }
-ZStatus ZPxContext::doDrag(ZEvent&) { return ZS::kSuccess; }
-ZStatus ZPxContext::doHold(ZEvent&) { return ZS::kSuccess; }
-ZStatus ZPxContext::doRelease(ZEvent&) { return ZS::kSuccess; }
+ZStatus ZPxContext::doPress(ZEvent&) {
+    return ZS::kSuccess;
+}
+ZStatus ZPxContext::doDrag(ZEvent&) {
+    return ZS::kSuccess;
+}
+ZStatus ZPxContext::doHold(ZEvent&) {
+    return ZS::kSuccess;
+}
+ZStatus ZPxContext::doRelease(ZEvent&) {
+    return ZS::kSuccess;
+}
 void ZPxContext::completeAction() {}
 void ZPxContext::deleteAction() {}
 void ZPxContext::abortAction() {}
@@ -252,7 +321,8 @@ ZPxContextCommand::ZPxContextCommand() = default;
 ZPxContextCommand::~ZPxContextCommand() = default;
 
 ZEvent::ZEvent() : m_x(0), m_y(0), m_button(kLeftMouse), m_modifiers(kNoModifier) {}
-ZEvent::ZEvent(short x, short y, int button, int modifiers) : m_x(x), m_y(y), m_button(button), m_modifiers(modifiers) {}
+ZEvent::ZEvent(short x, short y, int button, int modifiers)
+    : m_x(x), m_y(y), m_button(button), m_modifiers(modifiers) {}
 ZStatus ZEvent::getPosition(short& x, short& y) const {
     x = m_x;
     y = m_y;
@@ -263,6 +333,12 @@ ZStatus ZEvent::setPosition(short x, short y) {
     m_y = y;
     return ZS::kSuccess;
 }
-bool ZEvent::isModifierShift() const { return (m_modifiers & kShiftKey) != 0; }
-bool ZEvent::isModifierControl() const { return (m_modifiers & kControlKey) != 0; }
-bool ZEvent::isModifierNone() const { return m_modifiers == kNoModifier; }
+bool ZEvent::isModifierShift() const {
+    return (m_modifiers & kShiftKey) != 0;
+}
+bool ZEvent::isModifierControl() const {
+    return (m_modifiers & kControlKey) != 0;
+}
+bool ZEvent::isModifierNone() const {
+    return m_modifiers == kNoModifier;
+}

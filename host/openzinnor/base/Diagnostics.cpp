@@ -38,9 +38,15 @@ Diagnostics& diagnostics() {
     return *d;
 }
 
-void Faults::arm(const std::string& operation, unsigned nth) { m_armed[operation] = nth == 0 ? 1 : nth; }
-void Faults::disarm(const std::string& operation) { m_armed.erase(operation); }
-void Faults::clear() { m_armed.clear(); }
+void Faults::arm(const std::string& operation, unsigned nth) {
+    m_armed[operation] = nth == 0 ? 1 : nth;
+}
+void Faults::disarm(const std::string& operation) {
+    m_armed.erase(operation);
+}
+void Faults::clear() {
+    m_armed.clear();
+}
 
 bool Faults::shouldFail(const std::string& operation) {
     if (m_armed.empty()) return false;
@@ -53,7 +59,9 @@ bool Faults::shouldFail(const std::string& operation) {
     return false;
 }
 
-std::string Faults::message(const std::string& operation) { return "injected failure of " + operation; }
+std::string Faults::message(const std::string& operation) {
+    return "injected failure of " + operation;
+}
 
 Faults& faults() {
     static Faults* f = new Faults;

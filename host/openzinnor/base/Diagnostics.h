@@ -32,7 +32,14 @@ public:
     void count(const std::string& counter, uint64_t by = 1) { m_counters[counter] += by; }
     uint64_t counter(const std::string& name) const;
 
-    void recordExecuted(const ExecutedText& t) { m_executed.push_back(t); }
+    /// Records a text as it is sent; returns its position for `setExecutedResult`.
+    size_t recordExecuted(const ExecutedText& t) {
+        m_executed.push_back(t);
+        return m_executed.size() - 1;
+    }
+    void setExecutedResult(size_t position, bool ok) {
+        if (position < m_executed.size()) m_executed[position].ok = ok;
+    }
     void recordDisplayed(const DisplayedMessage& m) { m_displayed.push_back(m); }
 
     const std::vector<std::string>& warnings() const { return m_warnings; }

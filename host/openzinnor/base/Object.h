@@ -13,7 +13,7 @@ namespace zinnor {
 /// A reference-counted host object. ZObject handles and host tables hold
 /// references; the object is deleted when the last one goes.
 class ObjectImpl {
-public:
+  public:
     /// What kind of host object this is, for fast down-casts on hot paths.
     enum class Category : unsigned char { Other, Attribute, Node, Data, Plugin };
 
@@ -37,7 +37,7 @@ public:
     unsigned refCount() const { return m_refs; }
     Category category() const { return m_category; }
 
-private:
+  private:
     unsigned m_refs = 0;
     Category m_category = Category::Other;
 };
@@ -45,7 +45,7 @@ private:
 /// An owning pointer to an ObjectImpl (or derived) that counts as a reference.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* p) : m_p(p) {  // NOLINT: implicit from raw pointers by design
         if (m_p) m_p->ref();
@@ -73,7 +73,7 @@ public:
     bool operator==(const Ref& o) const { return m_p == o.m_p; }
     bool operator!=(const Ref& o) const { return m_p != o.m_p; }
 
-private:
+  private:
     T* m_p = nullptr;
 };
 

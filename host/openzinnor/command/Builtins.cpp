@@ -20,12 +20,16 @@ using lang::Word;
 
 namespace {
 
-CommandOutcome ok(Value v = {}) { return CommandOutcome{true, std::move(v), {}}; }
-CommandOutcome error(const std::string& message) { return CommandOutcome{false, {}, message}; }
+CommandOutcome ok(Value v = {}) {
+    return CommandOutcome{true, std::move(v), {}};
+}
+CommandOutcome error(const std::string& message) {
+    return CommandOutcome{false, {}, message};
+}
 
 /// A command's words split into flags (with the words that follow them) and positional words.
 class Words {
-public:
+  public:
     /// `valueFlags` take one value each; other flags stand alone.
     Words(const std::vector<Word>& words, std::initializer_list<const char*> valueFlags,
           std::initializer_list<const char*> plainFlags) {
@@ -121,16 +125,25 @@ ZFnNumericData::Type storageType(const Attribute* a) {
 
 // Angles are radians inside the host; the language shows and takes degrees.
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
-bool isAngle(const Attribute* a) { return a->kind == AttrKind::Unit && a->unitKind == 2; }
-double shown(const Attribute* leaf, double stored) { return isAngle(leaf) ? stored / kRadiansPerDegree : stored; }
-double toStored(const Attribute* leaf, double given) { return isAngle(leaf) ? given * kRadiansPerDegree : given; }
-
-bool integral(ZFnNumericData::Type t) {
-    return t == ZFnNumericData::kBoolean || t == ZFnNumericData::kByte || t == ZFnNumericData::kChar ||
-           t == ZFnNumericData::kShort || t == ZFnNumericData::kLong || t == ZFnNumericData::kAddr;
+bool isAngle(const Attribute* a) {
+    return a->kind == AttrKind::Unit && a->unitKind == 2;
+}
+double shown(const Attribute* leaf, double stored) {
+    return isAngle(leaf) ? stored / kRadiansPerDegree : stored;
+}
+double toStored(const Attribute* leaf, double given) {
+    return isAngle(leaf) ? given * kRadiansPerDegree : given;
 }
 
-PlugRef plugArg(HostState& h, const Value& v, std::string& err) { return resolvePlug(h.graph, v.asString(), err); }
+bool integral(ZFnNumericData::Type t) {
+    return t == ZFnNumericData::kBoolean || t == ZFnNumericData::kByte ||
+           t == ZFnNumericData::kChar || t == ZFnNumericData::kShort ||
+           t == ZFnNumericData::kLong || t == ZFnNumericData::kAddr;
+}
+
+PlugRef plugArg(HostState& h, const Value& v, std::string& err) {
+    return resolvePlug(h.graph, v.asString(), err);
+}
 
 /// The value of a laid-out leaf as a language value.
 Value leafValue(const Attribute* leaf, const unsigned char* p) {
@@ -158,11 +171,13 @@ CommandOutcome getValue(HostState& h, const PlugRef& p, Value& out) {
             diagnostics().warn("evaluating '" + plugName(p) + "' failed: " + s.errorString().str());
         Slot* slot = n->slotFor(a);
         if (a->leaves.size() != 1 || !numberLike(a->leaves[0].attribute))
-            return error("'" + plugName(p) + "' is an array of " + a->typeName() + "; give an element index");
+            return error("'" + plugName(p) + "' is an array of " + a->typeName() +
+                         "; give an element index");
         std::vector<double> vals;
         bool single = storageType(a) == ZFnNumericData::kFloat;
         if (slot)
-            for (const Element& e : slot->elements) vals.push_back(readNumber(e.data.data(), storageType(a)));
+            for (const Element& e : slot->elements)
+                vals.push_back(readNumber(e.data.data(), storageType(a)));
         out = Value::fromFloatArray(vals, single);
         return ok();
     }
@@ -171,7 +186,8 @@ CommandOutcome getValue(HostState& h, const PlugRef& p, Value& out) {
         diagnostics().warn("computing '" + plugName(p) + "' failed: " + s.errorString().str());
     const unsigned char* base = n->valuePtr(a, p.element, false);
     if (!base) {
-        if (p.element >= 0) return error("'" + plugName(p) + "' has no element " + std::to_string(p.element));
+        if (p.element >= 0)
+            return error("'" + plugName(p) + "' has no element " + std::to_string(p.element));
         return error("'" + plugName(p) + "' has no value");
     }
     if (a->kind == AttrKind::Matrix) {
@@ -189,8 +205,10 @@ CommandOutcome getValue(HostState& h, const PlugRef& p, Value& out) {
     std::vector<double> vals;
     bool single = true;
     for (const Leaf& leaf : a->leaves) {
-        if (!numberLike(leaf.attribute)) return error("'" + plugName(p) + "' holds values that cannot be listed");
-        vals.push_back(shown(leaf.attribute, readNumber(base + leaf.offset, storageType(leaf.attribute))));
+        if (!numberLike(leaf.attribute))
+            return error("'" + plugName(p) + "' holds values that cannot be listed");
+        vals.push_back(
+            shown(leaf.attribute, readNumber(base + leaf.offset, storageType(leaf.attribute))));
         single = single && storageType(leaf.attribute) == ZFnNumericData::kFloat;
     }
     out = Value::fromFloatArray(vals, single);
@@ -242,7 +260,8 @@ CommandOutcome listNodeTypes(HostState& h, const std::vector<Word>& words) {
         if (!want.empty()) {
             if (!t->hasClassification) continue;
             const std::string& c = t->classification;
-            if (!(c == want || (c.size() > want.size() && c.compare(0, want.size(), want) == 0 && c[want.size()] == '/')))
+            if (!(c == want || (c.size() > want.size() && c.compare(0, want.size(), want) == 0 &&
+                                c[want.size()] == '/')))
                 continue;
         }
         out.push_back(t->name);
@@ -252,7 +271,9 @@ CommandOutcome listNodeTypes(HostState& h, const std::vector<Word>& words) {
 
 // --- nodes ---------------------------------------------------------------
 
-PluginRecord* codeOf(NodeImpl* n) { return n->type->owner.plugin; }
+PluginRecord* codeOf(NodeImpl* n) {
+    return n->type->owner.plugin;
+}
 
 CommandOutcome createNode(HostState& h, const std::vector<Word>& words) {
     Words w(words, {"-n", "-name", "-p", "-parent"}, {"-ss", "-skipSelect"});
@@ -303,7 +324,8 @@ CommandOutcome deleteNodes(HostState& h, const std::vector<Word>& words) {
     }
     if (!h.undo.suspended()) {
         h.undo.push(std::make_unique<FunctionUndoItem>(
-            "delete", [&h, saved]() {
+            "delete",
+            [&h, saved]() {
                 // Parents come back before their children, so the tree is rebuilt.
                 for (auto& d : *saved) h.graph.reattach(d);
                 return ZStatus(ZS::kSuccess);
@@ -373,7 +395,8 @@ SavedValue saveValue(const Attribute* a, const unsigned char* p) {
     SavedValue s;
     s.bytes.assign(p, p + a->size);
     for (const Leaf& leaf : a->leaves)
-        if (leaf.attribute->kind == AttrKind::Typed) s.data.emplace_back(storedData(p + leaf.offset));
+        if (leaf.attribute->kind == AttrKind::Typed)
+            s.data.emplace_back(storedData(p + leaf.offset));
     return s;
 }
 
@@ -405,11 +428,12 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
         else
             flat.push_back(v);
     }
-    if (a->isArray() && p.element < 0) return error("'" + name + "' is an array; set one of its elements (" + name + "[0])");
+    if (a->isArray() && p.element < 0)
+        return error("'" + name + "' is an array; set one of its elements (" + name + "[0])");
     if (!a->flag(kWritable)) return error("'" + name + "' is not writable");
     if (Connection* c = h.graph.incomingTo(p))
-        return error("'" + name + "' is connected from '" + plugName(PlugRef{c->src, c->srcAttr, c->srcIndex}) +
-                     "'; disconnect it first");
+        return error("'" + name + "' is connected from '" +
+                     plugName(PlugRef{c->src, c->srcAttr, c->srcIndex}) + "'; disconnect it first");
     const Value* type = w.value("-type");
     const std::string typeText = type ? type->asString() : "";
     unsigned char* ptr = p.node->valuePtr(a, p.element, true);
@@ -418,16 +442,21 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
     SavedValue before = saveValue(a, ptr);
     if (a->kind == AttrKind::Typed) {
         if (a->dataKind != DataKind::String || (!typeText.empty() && typeText != "string"))
-            return error("'" + name + "' holds " + a->typeName() + " data; only string data can be set here");
-        if (flat.size() != 1) return error("'" + name + "' takes one text, got " + std::to_string(flat.size()) + " values");
+            return error("'" + name + "' holds " + a->typeName() +
+                         " data; only string data can be set here");
+        if (flat.size() != 1)
+            return error("'" + name + "' takes one text, got " + std::to_string(flat.size()) +
+                         " values");
         storeData(ptr, new StringData(flat[0].asString()));
     } else if (a->kind == AttrKind::Matrix) {
         if (!typeText.empty() && typeText != "matrix" && typeText != "fltMatrix")
             return error("'" + name + "' is a matrix, not " + typeText);
-        if (flat.size() != 16) return error("'" + name + "' takes 16 values, got " + std::to_string(flat.size()));
+        if (flat.size() != 16)
+            return error("'" + name + "' takes 16 values, got " + std::to_string(flat.size()));
         double m[16];
         for (size_t i = 0; i < 16; ++i)
-            if (!numberFromValue(flat[i], m[i])) return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
+            if (!numberFromValue(flat[i], m[i]))
+                return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
         for (int i = 0; i < 16; ++i) {
             if (a->matrixType == 0)
                 reinterpret_cast<float*>(ptr)[i] = static_cast<float>(m[i]);
@@ -435,17 +464,20 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
                 reinterpret_cast<double*>(ptr)[i] = m[i];
         }
     } else {
-        if (!typeText.empty() && typeText != "double" && typeText != "double3" && typeText != "float3" &&
-            typeText != "float2" && typeText != "double2" && typeText != a->typeName())
+        if (!typeText.empty() && typeText != "double" && typeText != "double3" &&
+            typeText != "float3" && typeText != "float2" && typeText != "double2" &&
+            typeText != a->typeName())
             return error("'" + name + "' is " + a->typeName() + ", not " + typeText);
         const auto& leaves = a->leaves;
         if (flat.size() != leaves.size())
-            return error("'" + name + "' (" + a->typeName() + ") takes " + std::to_string(leaves.size()) + " value" +
+            return error("'" + name + "' (" + a->typeName() + ") takes " +
+                         std::to_string(leaves.size()) + " value" +
                          (leaves.size() == 1 ? "" : "s") + ", got " + std::to_string(flat.size()));
         std::vector<double> nums(leaves.size());
         for (size_t i = 0; i < leaves.size(); ++i) {
             const Attribute* leaf = leaves[i].attribute;
-            if (!numberLike(leaf)) return error("'" + name + "' holds values that cannot be set from numbers");
+            if (!numberLike(leaf))
+                return error("'" + name + "' holds values that cannot be set from numbers");
             double d = 0;
             bool got = numberFromValue(flat[i], d);
             if (!got && leaf->kind == AttrKind::Enum) {
@@ -455,11 +487,13 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
                         got = true;
                     }
             }
-            if (!got) return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
+            if (!got)
+                return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
             nums[i] = d;
         }
         for (size_t i = 0; i < leaves.size(); ++i)
-            writeNumber(ptr + leaves[i].offset, storageType(leaves[i].attribute), toStored(leaves[i].attribute, nums[i]));
+            writeNumber(ptr + leaves[i].offset, storageType(leaves[i].attribute),
+                        toStored(leaves[i].attribute, nums[i]));
     }
     propagateChange(p.node, a, p.element);
     if (!h.undo.suspended()) {
@@ -515,7 +549,8 @@ CommandOutcome connectAttr(HostState& h, const std::vector<Word>& words) {
     if (dst.attr->isArray() && dst.element < 0) {
         // The connection went to the next free element: find which.
         for (Connection* c : dst.node->incoming)
-            if (c->src == src.node && c->srcAttr == src.attr && c->dstAttr == dst.attr) dst.element = c->dstIndex;
+            if (c->src == src.node && c->srcAttr == src.attr && c->dstAttr == dst.attr)
+                dst.element = c->dstIndex;
     }
     if (!h.undo.suspended()) {
         Ref<NodeImpl> ks(src.node), kd(dst.node);
@@ -576,7 +611,8 @@ CommandOutcome undoCommand(HostState& h, const std::vector<Word>& words, bool re
             diagnostics().warn(s.errorString().str());
             return ok();
         }
-        return error((redo ? "redo of '" : "undo of '") + what + "' failed: " + s.errorString().str());
+        return error((redo ? "redo of '" : "undo of '") + what +
+                     "' failed: " + s.errorString().str());
     }
     return ok(Value::fromString(what));
 }
@@ -605,7 +641,8 @@ CommandOutcome deleteUI(HostState& h, const std::vector<Word>& words) {
 CommandOutcome injectFault(const std::vector<Word>& words) {
     Words w(words, {}, {});
     if (!w.problem.empty()) return error(w.problem);
-    if (w.positional.empty() || w.positional.size() > 2) return error("usage: injectFault OPERATION [N]");
+    if (w.positional.empty() || w.positional.size() > 2)
+        return error("usage: injectFault OPERATION [N]");
     const int64_t n = w.positional.size() == 2 ? w.positional[1].asInt() : 1;
     if (n < 1) return error("injectFault: N must be at least 1");
     faults().arm(w.positional[0].asString(), static_cast<unsigned>(n));

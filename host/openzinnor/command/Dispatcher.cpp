@@ -15,16 +15,20 @@ namespace {
 
 /// A plug-in command kept for undo and redo; the host owns the object.
 class PluginCommandItem : public UndoItem {
-public:
+  public:
     PluginCommandItem(ZPxCommand* command, PluginRecord* owner, std::string text)
         : m_command(command), m_owner(owner), m_text(std::move(text)) {}
     ~PluginCommandItem() override { delete m_command; }
-    ZStatus undo() override { return guarded([&] { return m_command->undoIt(); }); }
-    ZStatus redo() override { return guarded([&] { return m_command->redoIt(); }); }
+    ZStatus undo() override {
+        return guarded([&] { return m_command->undoIt(); });
+    }
+    ZStatus redo() override {
+        return guarded([&] { return m_command->redoIt(); });
+    }
     std::string text() const override { return m_text; }
     PluginRecord* owner() const override { return m_owner; }
 
-private:
+  private:
     template <class F>
     static ZStatus guarded(F f) {
         try {
@@ -42,7 +46,9 @@ private:
 
 Dispatcher::Dispatcher(Registry& registry, UndoQueue& undo) : m_registry(registry), m_undo(undo) {}
 
-void Dispatcher::addBuiltin(const std::string& name, Builtin fn) { m_builtins[name] = std::move(fn); }
+void Dispatcher::addBuiltin(const std::string& name, Builtin fn) {
+    m_builtins[name] = std::move(fn);
+}
 
 bool Dispatcher::hasCommand(const std::string& name) const {
     return m_builtins.count(name) || m_registry.command(name) != nullptr;
@@ -87,13 +93,16 @@ void Dispatcher::toArgList(const std::vector<lang::Word>& words, ZArgList& args)
                 args.addArg(e.toText(), false, e.isNumber());
             }
         } else if (!v.isNone()) {
-            args.addArg(v.type() == lang::Value::Type::Float ? lang::Value::fromFloat(v.asFloat()).toText() : v.toText(),
+            args.addArg(v.type() == lang::Value::Type::Float
+                            ? lang::Value::fromFloat(v.asFloat()).toText()
+                            : v.toText(),
                         w.isFlag, v.isNumber());
         }
     }
 }
 
-lang::CommandOutcome Dispatcher::runCommand(const std::string& name, const std::vector<lang::Word>& words) {
+lang::CommandOutcome Dispatcher::runCommand(const std::string& name,
+                                            const std::vector<lang::Word>& words) {
     m_history.push_back(commandText(name, words));
     lang::CommandOutcome outcome;
     auto it = m_builtins.find(name);
@@ -112,7 +121,8 @@ lang::CommandOutcome Dispatcher::runCommand(const std::string& name, const std::
     return outcome;
 }
 
-lang::CommandOutcome Dispatcher::runPluginCommand(const std::string& name, const std::vector<lang::Word>& words) {
+lang::CommandOutcome Dispatcher::runPluginCommand(const std::string& name,
+                                                  const std::vector<lang::Word>& words) {
     const CommandEntry* entry = m_registry.command(name);
     if (!entry) return lang::CommandOutcome{false, {}, "unknown command '" + name + "'"};
     if (entry->kind == CommandEntry::Kind::ContextCommand) {
@@ -127,7 +137,9 @@ lang::CommandOutcome Dispatcher::runPluginCommand(const std::string& name, const
     } catch (...) {
         made = nullptr;
     }
-    if (!made) return lang::CommandOutcome{false, {}, "the creator of command '" + name + "' returned nothing"};
+    if (!made)
+        return lang::CommandOutcome{
+            false, {}, "the creator of command '" + name + "' returned nothing"};
     std::unique_ptr<ZPxCommand> command(static_cast<ZPxCommand*>(made));
     ZArgList args;
     toArgList(words, args);

@@ -25,7 +25,7 @@ struct CommandFrame {
 };
 
 class Dispatcher : public lang::CommandHost {
-public:
+  public:
     using Builtin = std::function<lang::CommandOutcome(const std::vector<lang::Word>&)>;
 
     Dispatcher(Registry& registry, UndoQueue& undo);
@@ -34,7 +34,8 @@ public:
     bool isBuiltin(const std::string& name) const { return m_builtins.count(name) != 0; }
 
     bool hasCommand(const std::string& name) const override;
-    lang::CommandOutcome runCommand(const std::string& name, const std::vector<lang::Word>& words) override;
+    lang::CommandOutcome runCommand(const std::string& name,
+                                    const std::vector<lang::Word>& words) override;
 
     /// The command whose doIt is running (null outside one).
     CommandFrame* current() { return m_frames.empty() ? nullptr : &m_frames.back(); }
@@ -43,13 +44,15 @@ public:
     const std::vector<std::string>& history() const { return m_history; }
 
     /// Runs the context command `name`: makes a context through its creator.
-    std::function<lang::CommandOutcome(const std::string& name, const std::vector<lang::Word>&)> runContextCommand;
+    std::function<lang::CommandOutcome(const std::string& name, const std::vector<lang::Word>&)>
+        runContextCommand;
 
     static void toArgList(const std::vector<lang::Word>& words, ZArgList& args);
     static std::string commandText(const std::string& name, const std::vector<lang::Word>& words);
 
-private:
-    lang::CommandOutcome runPluginCommand(const std::string& name, const std::vector<lang::Word>& words);
+  private:
+    lang::CommandOutcome runPluginCommand(const std::string& name,
+                                          const std::vector<lang::Word>& words);
 
     Registry& m_registry;
     UndoQueue& m_undo;

@@ -16,8 +16,12 @@ using lang::Word;
 
 namespace {
 
-CommandOutcome ok(Value v = {}) { return CommandOutcome{true, std::move(v), {}}; }
-CommandOutcome error(const std::string& message) { return CommandOutcome{false, {}, message}; }
+CommandOutcome ok(Value v = {}) {
+    return CommandOutcome{true, std::move(v), {}};
+}
+CommandOutcome error(const std::string& message) {
+    return CommandOutcome{false, {}, message};
+}
 
 constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
@@ -52,7 +56,8 @@ NodeImpl* findShapeOfType(NodeImpl* n, ZFn::Type kind) {
 void setNumber(NodeImpl* n, const char* attribute, double value) {
     Attribute* a = n->findAttribute(attribute);
     if (!a) return;
-    writeNumber(n->valuePtr(a, -1, true), a->kind == AttrKind::Unit ? ZFnNumericData::kDouble : a->numericType, value);
+    writeNumber(n->valuePtr(a, -1, true),
+                a->kind == AttrKind::Unit ? ZFnNumericData::kDouble : a->numericType, value);
     propagateChange(n, a, -1);
 }
 
@@ -61,7 +66,8 @@ void setTriple(NodeImpl* n, const char* attribute, double x, double y, double z)
     if (!a || a->leaves.size() != 3) return;
     unsigned char* p = n->valuePtr(a, -1, true);
     const double v[3] = {x, y, z};
-    for (size_t i = 0; i < 3; ++i) writeNumber(p + a->leaves[i].offset, a->leaves[i].attribute->numericType, v[i]);
+    for (size_t i = 0; i < 3; ++i)
+        writeNumber(p + a->leaves[i].offset, a->leaves[i].attribute->numericType, v[i]);
     propagateChange(n, a, -1);
 }
 
@@ -70,7 +76,8 @@ void setTriple(NodeImpl* n, const char* attribute, double x, double y, double z)
 int segments(Words& w, const char* flag, const char* longFlag, int fallback, int most = 4096) {
     const double v = w.number(flag, longFlag, fallback);
     if (!(v >= 1 && v <= most) && w.problem.empty())
-        w.problem = "flag '" + std::string(flag) + "' needs a whole number from 1 to " + std::to_string(most);
+        w.problem = "flag '" + std::string(flag) + "' needs a whole number from 1 to " +
+                    std::to_string(most);
     return static_cast<int>(v);
 }
 
@@ -82,26 +89,44 @@ double positive(Words& w, const char* flag, const char* longFlag, double fallbac
 }
 
 CommandOutcome primitive(HostState& h, const std::vector<Word>& words, const std::string& kind) {
-    Words w(words, {{"-n", 1}, {"-name", 1}, {"-r", 1}, {"-radius", 1}, {"-w", 1}, {"-width", 1}, {"-h", 1},
-                    {"-height", 1}, {"-d", 1}, {"-depth", 1}, {"-sx", 1}, {"-subdivisionsX", 1}, {"-sy", 1},
-                    {"-subdivisionsY", 1}, {"-sz", 1}, {"-subdivisionsZ", 1}});
+    Words w(words, {{"-n", 1},
+                    {"-name", 1},
+                    {"-r", 1},
+                    {"-radius", 1},
+                    {"-w", 1},
+                    {"-width", 1},
+                    {"-h", 1},
+                    {"-height", 1},
+                    {"-d", 1},
+                    {"-depth", 1},
+                    {"-sx", 1},
+                    {"-subdivisionsX", 1},
+                    {"-sy", 1},
+                    {"-subdivisionsY", 1},
+                    {"-sz", 1},
+                    {"-subdivisionsZ", 1}});
     MeshGeometry g;
     if (kind == "sphere") {
         const double r = positive(w, "-r", "-radius", 1.0);
-        const int sx = segments(w, "-sx", "-subdivisionsX", 20), sy = segments(w, "-sy", "-subdivisionsY", 20);
+        const int sx = segments(w, "-sx", "-subdivisionsX", 20),
+                  sy = segments(w, "-sy", "-subdivisionsY", 20);
         if (w.problem.empty()) g = makeSphere(r, sx, sy);
     } else if (kind == "plane") {
-        const double width = positive(w, "-w", "-width", 1.0), height = positive(w, "-h", "-height", 1.0);
-        const int sx = segments(w, "-sx", "-subdivisionsX", 10), sy = segments(w, "-sy", "-subdivisionsY", 10);
+        const double width = positive(w, "-w", "-width", 1.0),
+                     height = positive(w, "-h", "-height", 1.0);
+        const int sx = segments(w, "-sx", "-subdivisionsX", 10),
+                  sy = segments(w, "-sy", "-subdivisionsY", 10);
         if (w.problem.empty()) g = makePlane(width, height, sx, sy);
     } else {
-        const double width = positive(w, "-w", "-width", 1.0), height = positive(w, "-h", "-height", 1.0),
+        const double width = positive(w, "-w", "-width", 1.0),
+                     height = positive(w, "-h", "-height", 1.0),
                      depth = positive(w, "-d", "-depth", 1.0);
         const int sx = segments(w, "-sx", "-subdivisionsX", 1, 1024);
         if (w.problem.empty()) g = makeCube(width, height, depth, sx);
     }
     if (!w.problem.empty()) return error(w.problem);
-    if (!w.positional.empty()) return error("unexpected argument '" + w.positional[0].asString() + "'");
+    if (!w.positional.empty())
+        return error("unexpected argument '" + w.positional[0].asString() + "'");
     const Value* name = w.value("-n", "-name");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
@@ -116,8 +141,14 @@ CommandOutcome primitive(HostState& h, const std::vector<Word>& words, const std
 // --- cameras and lights ----------------------------------------------------------
 
 CommandOutcome camera(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-n", 1}, {"-name", 1}, {"-fl", 1}, {"-focalLength", 1}, {"-o", 0}, {"-orthographic", 0},
-                    {"-ow", 1}, {"-orthographicWidth", 1}});
+    Words w(words, {{"-n", 1},
+                    {"-name", 1},
+                    {"-fl", 1},
+                    {"-focalLength", 1},
+                    {"-o", 0},
+                    {"-orthographic", 0},
+                    {"-ow", 1},
+                    {"-orthographicWidth", 1}});
     const double fl = positive(w, "-fl", "-focalLength", 35.0);
     const double ow = positive(w, "-ow", "-orthographicWidth", 30.0);
     if (!w.problem.empty()) return error(w.problem);
@@ -134,7 +165,8 @@ CommandOutcome camera(HostState& h, const std::vector<Word>& words) {
 }
 
 CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::string& type) {
-    Words w(words, {{"-n", 1}, {"-name", 1}, {"-i", 1}, {"-intensity", 1}, {"-rgb", 3}, {"-shadows", 1}});
+    Words w(words,
+            {{"-n", 1}, {"-name", 1}, {"-i", 1}, {"-intensity", 1}, {"-rgb", 3}, {"-shadows", 1}});
     const double intensity = w.number("-i", "-intensity", 1.0);
     std::vector<Value> rgb = w.values("-rgb");
     if (!w.problem.empty()) return error(w.problem);
@@ -144,8 +176,10 @@ CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::st
     ZStatus status = dag::createShape(h, type, name ? name->asString() : "", type, t, s);
     if (!status) return error(status.errorString().str());
     setNumber(s, "intensity", intensity);
-    if (rgb.size() == 3) setTriple(s, "color", rgb[0].asFloat(), rgb[1].asFloat(), rgb[2].asFloat());
-    if (const Value* sh = w.value("-shadows")) setNumber(s, "useRayTraceShadows", sh->asFloat() != 0 ? 1 : 0);
+    if (rgb.size() == 3)
+        setTriple(s, "color", rgb[0].asFloat(), rgb[1].asFloat(), rgb[2].asFloat());
+    if (const Value* sh = w.value("-shadows"))
+        setNumber(s, "useRayTraceShadows", sh->asFloat() != 0 ? 1 : 0);
     queueCreation(h, type, {t, s});
     return ok(Value::fromStringArray({t->name, s->name}));
 }
@@ -153,7 +187,8 @@ CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::st
 CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
     Words w(words, {{"-eye", 3}, {"-lookAt", 3}, {"-la", 3}, {"-up", 3}});
     if (!w.problem.empty()) return error(w.problem);
-    if (w.positional.size() != 1) return error("usage: viewPlace CAMERA -eye X Y Z -lookAt X Y Z [-up X Y Z]");
+    if (w.positional.size() != 1)
+        return error("usage: viewPlace CAMERA -eye X Y Z -lookAt X Y Z [-up X Y Z]");
     NodeImpl* n = h.graph.find(w.positional[0].asString());
     if (!n) return error("no node named '" + w.positional[0].asString() + "'");
     NodeImpl* t = dag::transformOf(n);
@@ -161,13 +196,18 @@ CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
     auto vec = [](const std::vector<Value>& v, ZVector fallback) {
         return v.size() == 3 ? ZVector(v[0].asFloat(), v[1].asFloat(), v[2].asFloat()) : fallback;
     };
-    const ZVector eye = vec(w.values("-eye"), ZVector(readNumber(t->valuePtr(t->findAttribute("translateX"), -1, false), ZFnNumericData::kDouble),
-                                                      readNumber(t->valuePtr(t->findAttribute("translateY"), -1, false), ZFnNumericData::kDouble),
-                                                      readNumber(t->valuePtr(t->findAttribute("translateZ"), -1, false), ZFnNumericData::kDouble)));
+    const ZVector eye = vec(
+        w.values("-eye"), ZVector(readNumber(t->valuePtr(t->findAttribute("translateX"), -1, false),
+                                             ZFnNumericData::kDouble),
+                                  readNumber(t->valuePtr(t->findAttribute("translateY"), -1, false),
+                                             ZFnNumericData::kDouble),
+                                  readNumber(t->valuePtr(t->findAttribute("translateZ"), -1, false),
+                                             ZFnNumericData::kDouble)));
     std::vector<Value> at = w.values("-lookAt", "-la");
     if (at.size() != 3) return error("viewPlace needs -lookAt X Y Z");
     const ZVector target = vec(at, ZVector());
-    if ((target - eye).length() == 0.0) return error("the eye and the point looked at are the same");
+    if ((target - eye).length() == 0.0)
+        return error("the eye and the point looked at are the same");
     const ZVector rot = dag::lookAtRotation(eye, target, vec(w.values("-up"), ZVector(0, 1, 0)));
     dag::setTransform(t, eye, rot);
     return ok();
@@ -176,13 +216,24 @@ CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
 // --- shading groups --------------------------------------------------------------
 
 CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-renderable", 1}, {"-r", 1}, {"-empty", 0}, {"-em", 0}, {"-name", 1}, {"-n", 1},
-                    {"-edit", 0}, {"-e", 0}, {"-forceElement", 1}, {"-fe", 1}, {"-query", 0}, {"-q", 0}});
+    Words w(words, {{"-renderable", 1},
+                    {"-r", 1},
+                    {"-empty", 0},
+                    {"-em", 0},
+                    {"-name", 1},
+                    {"-n", 1},
+                    {"-edit", 0},
+                    {"-e", 0},
+                    {"-forceElement", 1},
+                    {"-fe", 1},
+                    {"-query", 0},
+                    {"-q", 0}});
     if (!w.problem.empty()) return error(w.problem);
     if (w.has("-forceElement", "-fe")) {
         const std::string sgName = w.value("-forceElement", "-fe")->asString();
         NodeImpl* sg = h.graph.find(sgName);
-        if (!sg || sg->type->apiType != ZFn::kShadingEngine) return error("'" + sgName + "' is not a shading group");
+        if (!sg || sg->type->apiType != ZFn::kShadingEngine)
+            return error("'" + sgName + "' is not a shading group");
         std::vector<std::string> objects = textsOf(w.positional);
         if (objects.empty()) return error("nothing to assign to '" + sgName + "'");
         std::vector<NodeImpl*> shapes;
@@ -206,7 +257,8 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
     }
     const Value* name = w.value("-name", "-n");
     Ref<NodeImpl> sg;
-    ZStatus s = h.graph.create(h.registry.nodeType("shadingEngine"), name ? name->asString() : "shadingGroup1", sg);
+    ZStatus s = h.graph.create(h.registry.nodeType("shadingEngine"),
+                               name ? name->asString() : "shadingGroup1", sg);
     if (!s) return error(s.errorString().str());
     queueCreation(h, "sets", {sg.get()});
     return ok(Value::fromString(sg->name));
@@ -219,7 +271,8 @@ CommandOutcome parent(HostState& h, const std::vector<Word>& words) {
     if (!w.problem.empty()) return error(w.problem);
     std::vector<std::string> names = textsOf(w.positional);
     const bool toWorld = w.has("-w", "-world");
-    if (names.size() != (toWorld ? 1u : 2u)) return error("usage: parent CHILD PARENT | parent -w CHILD");
+    if (names.size() != (toWorld ? 1u : 2u))
+        return error("usage: parent CHILD PARENT | parent -w CHILD");
     NodeImpl* child = h.graph.find(names[0]);
     if (!child) return error("no node named '" + names[0] + "'");
     NodeImpl* p = nullptr;
@@ -240,7 +293,8 @@ CommandOutcome parent(HostState& h, const std::vector<Word>& words) {
 }
 
 CommandOutcome listRelatives(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-c", 0}, {"-children", 0}, {"-p", 0}, {"-parent", 0}, {"-s", 0}, {"-shapes", 0}});
+    Words w(words,
+            {{"-c", 0}, {"-children", 0}, {"-p", 0}, {"-parent", 0}, {"-s", 0}, {"-shapes", 0}});
     if (!w.problem.empty()) return error(w.problem);
     if (w.positional.size() != 1) return error("usage: listRelatives [-c|-p|-s] NODE");
     NodeImpl* n = h.graph.find(w.positional[0].asString());

@@ -6,8 +6,8 @@ namespace zinnor {
 
 UndoItem::~UndoItem() = default;
 
-FunctionUndoItem::FunctionUndoItem(std::string text, std::function<ZStatus()> undo, std::function<ZStatus()> redo,
-                                   PluginRecord* code)
+FunctionUndoItem::FunctionUndoItem(std::string text, std::function<ZStatus()> undo,
+                                   std::function<ZStatus()> redo, PluginRecord* code)
     : m_text(std::move(text)), m_code(code), m_undo(std::move(undo)), m_redo(std::move(redo)) {}
 
 void UndoQueue::push(std::unique_ptr<UndoItem> item) {

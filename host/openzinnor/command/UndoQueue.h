@@ -15,7 +15,7 @@ class PluginRecord;
 
 /// Something on the undo queue.
 class UndoItem {
-public:
+  public:
     virtual ~UndoItem();
     virtual ZStatus undo() = 0;
     virtual ZStatus redo() = 0;
@@ -27,7 +27,7 @@ public:
 
 /// An item made of two functions (the host's own commands).
 class FunctionUndoItem : public UndoItem {
-public:
+  public:
     FunctionUndoItem(std::string text, std::function<ZStatus()> undo, std::function<ZStatus()> redo,
                      PluginRecord* code = nullptr);
     ZStatus undo() override { return m_undo(); }
@@ -36,14 +36,14 @@ public:
     /// The plug-in whose nodes the item holds on to (so that it goes when that plug-in unloads).
     PluginRecord* owner() const override { return m_code; }
 
-private:
+  private:
     std::string m_text;
     PluginRecord* m_code;
     std::function<ZStatus()> m_undo, m_redo;
 };
 
 class UndoQueue {
-public:
+  public:
     /// Queues an item; the redo side is discarded.
     void push(std::unique_ptr<UndoItem> item);
     ZStatus undo(std::string& what);
@@ -63,7 +63,7 @@ public:
     void resume() { --m_suspended; }
     bool suspended() const { return m_suspended > 0; }
 
-private:
+  private:
     std::vector<std::unique_ptr<UndoItem>> m_done;
     std::vector<std::unique_ptr<UndoItem>> m_undone;
     int m_suspended = 0;

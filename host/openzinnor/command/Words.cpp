@@ -35,7 +35,9 @@ Words::Words(const std::vector<lang::Word>& words, std::initializer_list<Flag> f
     }
 }
 
-bool Words::has(const char* a, const char* b) const { return m_values.count(a) || (b && m_values.count(b)); }
+bool Words::has(const char* a, const char* b) const {
+    return m_values.count(a) || (b && m_values.count(b));
+}
 
 const lang::Value* Words::value(const char* a, const char* b) const {
     auto it = m_values.find(a);
@@ -57,7 +59,8 @@ double Words::number(const char* a, const char* b, double fallback) {
     char* end = nullptr;
     const double d = std::strtod(t.c_str(), &end);
     if (t.empty() || *end) {
-        if (problem.empty()) problem = "flag '" + std::string(a) + "' needs a number, not '" + t + "'";
+        if (problem.empty())
+            problem = "flag '" + std::string(a) + "' needs a number, not '" + t + "'";
         return fallback;
     }
     return d;

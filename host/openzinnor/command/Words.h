@@ -13,7 +13,7 @@ namespace zinnor {
 /// A command's words: flags that take `counts[flag]` values, plain flags, and
 /// the rest (positional). Unknown flags and missing values set `problem`.
 class Words {
-public:
+  public:
     struct Flag {
         const char* name;
         int values;  ///< how many words follow the flag
@@ -31,7 +31,7 @@ public:
     std::vector<lang::Value> positional;
     std::string problem;
 
-private:
+  private:
     std::map<std::string, std::vector<lang::Value>> m_values;
 };
 

@@ -10,7 +10,7 @@ class NodeImpl;
 /// DAG membership of a transform or shape: its parents (more than one when
 /// instanced) and its children in creation order.
 class DagInfo {
-public:
+  public:
     std::vector<NodeImpl*> parents;
     std::vector<NodeImpl*> children;
 };

@@ -22,27 +22,31 @@ namespace zinnor {
 namespace {
 
 /// A compound of three children of one kind (numbers or angles).
-ZObject triple(const char* longName, const char* shortName, const char* const names[6], double d0, double d1,
-               double d2, bool angle = false, ZFnNumericData::Type type = ZFnNumericData::kDouble) {
+ZObject triple(const char* longName, const char* shortName, const char* const names[6], double d0,
+               double d1, double d2, bool angle = false,
+               ZFnNumericData::Type type = ZFnNumericData::kDouble) {
     ZObject kids[3];
     const double defaults[3] = {d0, d1, d2};
     for (int i = 0; i < 3; ++i) {
         if (angle)
-            kids[i] = ZFnUnitAttribute().create(names[2 * i], names[2 * i + 1], ZFnUnitAttribute::kAngle, defaults[i]);
+            kids[i] = ZFnUnitAttribute().create(names[2 * i], names[2 * i + 1],
+                                                ZFnUnitAttribute::kAngle, defaults[i]);
         else
-            kids[i] = ZFnNumericAttribute().create(names[2 * i], names[2 * i + 1], type, defaults[i]);
+            kids[i] =
+                ZFnNumericAttribute().create(names[2 * i], names[2 * i + 1], type, defaults[i]);
     }
     return ZFnNumericAttribute().create(longName, shortName, kids[0], kids[1], kids[2]);
 }
 
-ZObject number(const char* longName, const char* shortName, ZFnNumericData::Type type, double value) {
+ZObject number(const char* longName, const char* shortName, ZFnNumericData::Type type,
+               double value) {
     return ZFnNumericAttribute().create(longName, shortName, type, value);
 }
 
 // --- transform ------------------------------------------------------------------
 
 class TransformNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new TransformNode; }
     static ZStatus initialize() {
         const char* const t[6] = {"translateX", "tx", "translateY", "ty", "translateZ", "tz"};
@@ -57,8 +61,10 @@ public:
         matrix = m.create("matrix", "m", ZFnMatrixAttribute::kDouble);
         m.setWritable(false);
         m.setStorable(false);
-        for (const ZObject& a : {translate, rotate, scale, rotateOrder, visibility, matrix}) addAttribute(a);
-        for (const ZObject& a : {translate, rotate, scale, rotateOrder}) attributeAffects(a, matrix);
+        for (const ZObject& a : {translate, rotate, scale, rotateOrder, visibility, matrix})
+            addAttribute(a);
+        for (const ZObject& a : {translate, rotate, scale, rotateOrder})
+            attributeAffects(a, matrix);
         return ZS::kSuccess;
     }
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override {
@@ -70,13 +76,13 @@ public:
     }
     static ZObject translate, rotate, scale, rotateOrder, visibility, matrix;
 };
-ZObject TransformNode::translate, TransformNode::rotate, TransformNode::scale, TransformNode::rotateOrder,
-    TransformNode::visibility, TransformNode::matrix;
+ZObject TransformNode::translate, TransformNode::rotate, TransformNode::scale,
+    TransformNode::rotateOrder, TransformNode::visibility, TransformNode::matrix;
 
 // --- mesh -----------------------------------------------------------------------
 
 class MeshNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new MeshNode; }
     static ZStatus initialize() {
         inMesh = typedAttribute("inMesh", "i");
@@ -109,7 +115,7 @@ ZObject MeshNode::inMesh, MeshNode::outMesh;
 // --- camera -------------------------------------------------------------------
 
 class CameraNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new CameraNode; }
     static ZStatus initialize() {
         for (const ZObject& a :
@@ -133,25 +139,26 @@ ZStatus lightAttributes(bool shadows, bool decay) {
     ZFnNumericAttribute(color).setUsedAsColor(true);
     ZPxNode::addAttribute(color);
     ZPxNode::addAttribute(number("intensity", "in", ZFnNumericData::kFloat, 1.0));
-    ZPxNode::addAttribute(number("useRayTraceShadows", "urs", ZFnNumericData::kBoolean, shadows ? 1 : 0));
+    ZPxNode::addAttribute(
+        number("useRayTraceShadows", "urs", ZFnNumericData::kBoolean, shadows ? 1 : 0));
     if (decay) ZPxNode::addAttribute(number("decayRate", "de", ZFnNumericData::kShort, 0));
     return ZS::kSuccess;
 }
 
 class DirectionalLightNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new DirectionalLightNode; }
     static ZStatus initialize() { return lightAttributes(true, false); }
 };
 
 class PointLightNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new PointLightNode; }
     static ZStatus initialize() { return lightAttributes(true, true); }
 };
 
 class AmbientLightNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new AmbientLightNode; }
     static ZStatus initialize() { return lightAttributes(false, false); }
 };
@@ -159,11 +166,13 @@ public:
 // --- shading group and light list -----------------------------------------------
 
 class ShadingEngineNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new ShadingEngineNode; }
     static ZStatus initialize() {
-        const char* const s[6] = {"surfaceShaderR", "ssr", "surfaceShaderG", "ssg", "surfaceShaderB", "ssb"};
-        const char* const v[6] = {"volumeShaderR", "vsr", "volumeShaderG", "vsg", "volumeShaderB", "vsb"};
+        const char* const s[6] = {"surfaceShaderR", "ssr", "surfaceShaderG", "ssg",
+                                  "surfaceShaderB", "ssb"};
+        const char* const v[6] = {"volumeShaderR", "vsr",           "volumeShaderG",
+                                  "vsg",           "volumeShaderB", "vsb"};
         addAttribute(triple("surfaceShader", "ss", s, 0, 0, 0, false, ZFnNumericData::kFloat));
         addAttribute(triple("volumeShader", "vs", v, 0, 0, 0, false, ZFnNumericData::kFloat));
         addAttribute(number("displacementShader", "ds", ZFnNumericData::kFloat, 0));
@@ -172,15 +181,19 @@ public:
 };
 
 class LightListNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new LightListNode; }
     static ZStatus initialize() {
-        const char* const d[6] = {"lightDirectionX", "ldx", "lightDirectionY", "ldy", "lightDirectionZ", "ldz"};
-        const char* const i[6] = {"lightIntensityR", "lir", "lightIntensityG", "lig", "lightIntensityB", "lib"};
+        const char* const d[6] = {"lightDirectionX", "ldx", "lightDirectionY", "ldy",
+                                  "lightDirectionZ", "ldz"};
+        const char* const i[6] = {"lightIntensityR", "lir", "lightIntensityG", "lig",
+                                  "lightIntensityB", "lib"};
         ZObject dir = triple("lightDirection", "ld", d, 0, 0, 0, false, ZFnNumericData::kFloat);
-        ZObject intensity = triple("lightIntensity", "li", i, 0, 0, 0, false, ZFnNumericData::kFloat);
+        ZObject intensity =
+            triple("lightIntensity", "li", i, 0, 0, 0, false, ZFnNumericData::kFloat);
         ZFnLightDataAttribute l;
-        ZObject lights = l.create("lights", "lts", dir, intensity, number("lightAmbient", "la", ZFnNumericData::kBoolean, 1),
+        ZObject lights = l.create("lights", "lts", dir, intensity,
+                                  number("lightAmbient", "la", ZFnNumericData::kBoolean, 1),
                                   number("lightDiffuse", "ldf", ZFnNumericData::kBoolean, 1),
                                   number("lightSpecular", "ls", ZFnNumericData::kBoolean, 0),
                                   number("lightShadowFraction", "lsf", ZFnNumericData::kFloat, 0));
@@ -195,10 +208,10 @@ public:
 
 /// Repeats and offsets a sample's uv coordinates for the 2D texture it feeds.
 class Place2dTextureNode : public ZPxNode {
-public:
+  public:
     static void* creator() { return new Place2dTextureNode; }
-    static ZObject pair(const char* longName, const char* shortName, const char* a, const char* as, const char* b,
-                        const char* bs, double d) {
+    static ZObject pair(const char* longName, const char* shortName, const char* a, const char* as,
+                        const char* b, const char* bs, double d) {
         ZFnNumericAttribute n;
         ZObject x = n.create(a, as, ZFnNumericData::kFloat, d);
         ZObject y = n.create(b, bs, ZFnNumericData::kFloat, d);
@@ -217,7 +230,8 @@ public:
     }
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override {
         ZFnNumericAttribute out(outUV);
-        if (!(plug == outUV || plug == out.child(0) || plug == out.child(1))) return ZS::kUnknownParameter;
+        if (!(plug == outUV || plug == out.child(0) || plug == out.child(1)))
+            return ZS::kUnknownParameter;
         const float2& uv = block.inputValue(uvCoord).asFloat2();
         const float2& re = block.inputValue(repeatUV).asFloat2();
         const float2& of = block.inputValue(offset).asFloat2();
@@ -238,7 +252,8 @@ double readDouble(NodeImpl* n, const char* name, double fallback) {
     if (!a) return fallback;
     n->evaluate(a, -1);
     const unsigned char* p = n->valuePtr(a, -1, false);
-    return p ? readNumber(p, a->kind == AttrKind::Unit ? ZFnNumericData::kDouble : a->numericType) : fallback;
+    return p ? readNumber(p, a->kind == AttrKind::Unit ? ZFnNumericData::kDouble : a->numericType)
+             : fallback;
 }
 
 ZMatrix rotationX(double a) {
@@ -265,7 +280,9 @@ void writeDoubles(NodeImpl* n, const char* name, const ZVector& v) {
     if (!a) return;
     unsigned char* p = n->valuePtr(a, -1, true);
     if (!p || a->leaves.size() != 3) return;
-    for (int i = 0; i < 3; ++i) writeNumber(p + a->leaves[static_cast<size_t>(i)].offset, ZFnNumericData::kDouble, v[static_cast<unsigned>(i)]);
+    for (int i = 0; i < 3; ++i)
+        writeNumber(p + a->leaves[static_cast<size_t>(i)].offset, ZFnNumericData::kDouble,
+                    v[static_cast<unsigned>(i)]);
     propagateChange(n, a, -1);
 }
 
@@ -273,23 +290,25 @@ void writeDoubles(NodeImpl* n, const char* name, const ZVector& v) {
 
 void registerHostNodeTypes(HostState& host) {
     Registry& r = host.registry;
-    r.registerHostType("transform", hostTypes::kTransform, TransformNode::creator, TransformNode::initialize,
-                       ZFn::kTransform, true);
-    r.registerHostType("mesh", hostTypes::kMesh, MeshNode::creator, MeshNode::initialize, ZFn::kMesh, true,
-                       {ZFn::kDeformableGeometry});
-    r.registerHostType("camera", hostTypes::kCamera, CameraNode::creator, CameraNode::initialize, ZFn::kCamera, true);
-    r.registerHostType("directionalLight", hostTypes::kDirectionalLight, DirectionalLightNode::creator,
-                       DirectionalLightNode::initialize, ZFn::kDirectionalLight, true, {ZFn::kLight});
-    r.registerHostType("pointLight", hostTypes::kPointLight, PointLightNode::creator, PointLightNode::initialize,
-                       ZFn::kPointLight, true, {ZFn::kLight});
+    r.registerHostType("transform", hostTypes::kTransform, TransformNode::creator,
+                       TransformNode::initialize, ZFn::kTransform, true);
+    r.registerHostType("mesh", hostTypes::kMesh, MeshNode::creator, MeshNode::initialize,
+                       ZFn::kMesh, true, {ZFn::kDeformableGeometry});
+    r.registerHostType("camera", hostTypes::kCamera, CameraNode::creator, CameraNode::initialize,
+                       ZFn::kCamera, true);
+    r.registerHostType("directionalLight", hostTypes::kDirectionalLight,
+                       DirectionalLightNode::creator, DirectionalLightNode::initialize,
+                       ZFn::kDirectionalLight, true, {ZFn::kLight});
+    r.registerHostType("pointLight", hostTypes::kPointLight, PointLightNode::creator,
+                       PointLightNode::initialize, ZFn::kPointLight, true, {ZFn::kLight});
     r.registerHostType("ambientLight", hostTypes::kAmbientLight, AmbientLightNode::creator,
                        AmbientLightNode::initialize, ZFn::kAmbientLight, true, {ZFn::kLight});
     r.registerHostType("shadingEngine", hostTypes::kShadingEngine, ShadingEngineNode::creator,
                        ShadingEngineNode::initialize, ZFn::kShadingEngine, false);
     r.registerHostType("place2dTexture", hostTypes::kPlace2dTexture, Place2dTextureNode::creator,
                        Place2dTextureNode::initialize, ZFn::kDependencyNode, false);
-    r.registerHostType("lightList", hostTypes::kLightList, LightListNode::creator, LightListNode::initialize,
-                       ZFn::kDependencyNode, false);
+    r.registerHostType("lightList", hostTypes::kLightList, LightListNode::creator,
+                       LightListNode::initialize, ZFn::kDependencyNode, false);
 }
 
 // --- the DAG ----------------------------------------------------------------------
@@ -300,15 +319,21 @@ namespace {
 const std::vector<NodeImpl*> kNoChildren;
 }
 
-bool isDag(const NodeImpl* n) { return n && n->type->dag; }
-bool isTransform(const NodeImpl* n) { return n && n->type->apiType == ZFn::kTransform; }
+bool isDag(const NodeImpl* n) {
+    return n && n->type->dag;
+}
+bool isTransform(const NodeImpl* n) {
+    return n && n->type->apiType == ZFn::kTransform;
+}
 
 NodeImpl* parentOf(const NodeImpl* n) {
     if (!n || !n->dag || n->dag->parents.empty()) return nullptr;
     return n->dag->parents.front();
 }
 
-const std::vector<NodeImpl*>& childrenOf(const NodeImpl* n) { return (n && n->dag) ? n->dag->children : kNoChildren; }
+const std::vector<NodeImpl*>& childrenOf(const NodeImpl* n) {
+    return (n && n->dag) ? n->dag->children : kNoChildren;
+}
 
 std::vector<NodeImpl*> roots(const Graph& graph) {
     std::vector<NodeImpl*> out;
@@ -318,12 +343,17 @@ std::vector<NodeImpl*> roots(const Graph& graph) {
 }
 
 ZStatus setParent(NodeImpl* child, NodeImpl* parent) {
-    if (!isDag(child)) return ZStatus(ZS::kInvalidParameter, "'" + child->name + "' is not a DAG node");
-    if (parent && !isDag(parent)) return ZStatus(ZS::kInvalidParameter, "'" + parent->name + "' is not a DAG node");
+    if (!isDag(child))
+        return ZStatus(ZS::kInvalidParameter, "'" + child->name + "' is not a DAG node");
+    if (parent && !isDag(parent))
+        return ZStatus(ZS::kInvalidParameter, "'" + parent->name + "' is not a DAG node");
     if (parent && !isTransform(parent))
-        return ZStatus(ZS::kInvalidParameter, "'" + parent->name + "' is a shape; only transforms have children");
+        return ZStatus(ZS::kInvalidParameter,
+                       "'" + parent->name + "' is a shape; only transforms have children");
     for (NodeImpl* p = parent; p; p = parentOf(p))
-        if (p == child) return ZStatus(ZS::kInvalidParameter, "'" + child->name + "' cannot be put under itself");
+        if (p == child)
+            return ZStatus(ZS::kInvalidParameter,
+                           "'" + child->name + "' cannot be put under itself");
     if (!child->dag) child->dag = std::make_unique<DagInfo>();
     if (NodeImpl* old = parentOf(child)) {
         auto& c = old->dag->children;
@@ -364,9 +394,12 @@ void descendants(NodeImpl* n, std::vector<NodeImpl*>& out) {
 
 ZMatrix localMatrix(NodeImpl* n) {
     if (!isTransform(n)) return ZMatrix();
-    const ZVector t(readDouble(n, "translateX", 0), readDouble(n, "translateY", 0), readDouble(n, "translateZ", 0));
-    const ZVector r(readDouble(n, "rotateX", 0), readDouble(n, "rotateY", 0), readDouble(n, "rotateZ", 0));
-    const ZVector s(readDouble(n, "scaleX", 1), readDouble(n, "scaleY", 1), readDouble(n, "scaleZ", 1));
+    const ZVector t(readDouble(n, "translateX", 0), readDouble(n, "translateY", 0),
+                    readDouble(n, "translateZ", 0));
+    const ZVector r(readDouble(n, "rotateX", 0), readDouble(n, "rotateY", 0),
+                    readDouble(n, "rotateZ", 0));
+    const ZVector s(readDouble(n, "scaleX", 1), readDouble(n, "scaleY", 1),
+                    readDouble(n, "scaleZ", 1));
     const int order = static_cast<int>(readDouble(n, "rotateOrder", 0));
     ZMatrix sm;
     sm[0][0] = s.x, sm[1][1] = s.y, sm[2][2] = s.z;
@@ -374,12 +407,24 @@ ZMatrix localMatrix(NodeImpl* n) {
     ZMatrix rm;
     // Orders 0-5: xyz, yzx, zxy, xzy, yxz, zyx (the first letter is applied first).
     switch (order) {
-        case 1: rm = ry * rz * rx; break;
-        case 2: rm = rz * rx * ry; break;
-        case 3: rm = rx * rz * ry; break;
-        case 4: rm = ry * rx * rz; break;
-        case 5: rm = rz * ry * rx; break;
-        default: rm = rx * ry * rz; break;
+        case 1:
+            rm = ry * rz * rx;
+            break;
+        case 2:
+            rm = rz * rx * ry;
+            break;
+        case 3:
+            rm = rx * rz * ry;
+            break;
+        case 4:
+            rm = ry * rx * rz;
+            break;
+        case 5:
+            rm = rz * ry * rx;
+            break;
+        default:
+            rm = rx * ry * rz;
+            break;
     }
     ZMatrix tm;
     tm[3][0] = t.x, tm[3][1] = t.y, tm[3][2] = t.z;
@@ -444,8 +489,8 @@ ZVector eulerXYZ(const ZMatrix& m) {
     return ZVector(x, y, z);
 }
 
-ZStatus createShape(HostState& host, const std::string& shapeType, const std::string& name, const std::string& base,
-                    NodeImpl*& transform, NodeImpl*& shape) {
+ZStatus createShape(HostState& host, const std::string& shapeType, const std::string& name,
+                    const std::string& base, NodeImpl*& transform, NodeImpl*& shape) {
     NodeType* tt = host.registry.nodeType("transform");
     NodeType* st = host.registry.nodeType(shapeType);
     if (!tt || !st) return ZStatus(ZS::kFailure, "unknown shape type '" + shapeType + "'");
@@ -495,11 +540,14 @@ ZStatus setMeshGeometry(NodeImpl* meshShape, MeshGeometry geometry) {
 
 // --- shading assignments ------------------------------------------------------------
 
-void ShadingAssignments::assign(NodeImpl* shape, NodeImpl* group) { m_groups[shape] = Entry{shape, group}; }
+void ShadingAssignments::assign(NodeImpl* shape, NodeImpl* group) {
+    m_groups[shape] = Entry{shape, group};
+}
 
 NodeImpl* ShadingAssignments::groupOf(NodeImpl* shape) const {
     auto it = m_groups.find(shape);
-    if (it == m_groups.end() || !it->second.shape->alive() || !it->second.group->alive()) return nullptr;
+    if (it == m_groups.end() || !it->second.shape->alive() || !it->second.group->alive())
+        return nullptr;
     return it->second.group.get();
 }
 

@@ -66,8 +66,8 @@ ZVector eulerXYZ(const ZMatrix& rotation);
 
 /// Makes a transform with a shape of type `shapeType` under it: names `name` and
 /// `name`+"Shape" (or the type's default names), unique.
-ZStatus createShape(HostState& host, const std::string& shapeType, const std::string& name, const std::string& base,
-                    NodeImpl*& transform, NodeImpl*& shape);
+ZStatus createShape(HostState& host, const std::string& shapeType, const std::string& name,
+                    const std::string& base, NodeImpl*& transform, NodeImpl*& shape);
 
 }  // namespace dag
 
@@ -80,13 +80,13 @@ ZStatus setMeshGeometry(NodeImpl* meshShape, MeshGeometry geometry);
 /// node's removal from the scene (so that undoing a delete brings it back) and
 /// counts only while both nodes are in the scene.
 class ShadingAssignments {
-public:
+  public:
     void assign(NodeImpl* shape, NodeImpl* shadingGroup);
     NodeImpl* groupOf(NodeImpl* shape) const;
     std::vector<NodeImpl*> members(NodeImpl* shadingGroup) const;
     void clear() { m_groups.clear(); }
 
-private:
+  private:
     struct Entry {
         Ref<NodeImpl> shape;  ///< held, so that its address is never reused while listed
         Ref<NodeImpl> group;

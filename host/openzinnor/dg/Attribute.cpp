@@ -9,8 +9,7 @@
 namespace zinnor {
 
 Attribute::Attribute(AttrKind k, std::string ln, std::string sn)
-    : ObjectImpl(Category::Attribute),
-      kind(k), longName(std::move(ln)), shortName(std::move(sn)) {}
+    : ObjectImpl(Category::Attribute), kind(k), longName(std::move(ln)), shortName(std::move(sn)) {}
 
 Attribute::~Attribute() {
     // A child may outlive its compound (a handle to it alone); it then has no parent.
@@ -20,13 +19,20 @@ Attribute::~Attribute() {
 
 ZFn::Type Attribute::apiType() const {
     switch (kind) {
-        case AttrKind::Numeric: return ZFn::kNumericAttribute;
-        case AttrKind::Compound: return lightData ? ZFn::kLightDataAttribute : ZFn::kCompoundAttribute;
-        case AttrKind::Matrix: return ZFn::kMatrixAttribute;
-        case AttrKind::Typed: return ZFn::kTypedAttribute;
-        case AttrKind::Enum: return ZFn::kEnumAttribute;
-        case AttrKind::Unit: return ZFn::kUnitAttribute;
-        case AttrKind::Message: return ZFn::kMessageAttribute;
+        case AttrKind::Numeric:
+            return ZFn::kNumericAttribute;
+        case AttrKind::Compound:
+            return lightData ? ZFn::kLightDataAttribute : ZFn::kCompoundAttribute;
+        case AttrKind::Matrix:
+            return ZFn::kMatrixAttribute;
+        case AttrKind::Typed:
+            return ZFn::kTypedAttribute;
+        case AttrKind::Enum:
+            return ZFn::kEnumAttribute;
+        case AttrKind::Unit:
+            return ZFn::kUnitAttribute;
+        case AttrKind::Message:
+            return ZFn::kMessageAttribute;
     }
     return ZFn::kAttribute;
 }
@@ -59,50 +65,83 @@ std::string Attribute::typeName() const {
     switch (kind) {
         case AttrKind::Numeric:
             switch (numericType) {
-                case ZFnNumericData::kBoolean: return "bool";
-                case ZFnNumericData::kByte: return "byte";
-                case ZFnNumericData::kChar: return "char";
-                case ZFnNumericData::kShort: return "short";
-                case ZFnNumericData::kLong: return "long";
-                case ZFnNumericData::kFloat: return "float";
-                case ZFnNumericData::kDouble: return "double";
-                default: return "number";
+                case ZFnNumericData::kBoolean:
+                    return "bool";
+                case ZFnNumericData::kByte:
+                    return "byte";
+                case ZFnNumericData::kChar:
+                    return "char";
+                case ZFnNumericData::kShort:
+                    return "short";
+                case ZFnNumericData::kLong:
+                    return "long";
+                case ZFnNumericData::kFloat:
+                    return "float";
+                case ZFnNumericData::kDouble:
+                    return "double";
+                default:
+                    return "number";
             }
         case AttrKind::Compound:
             if (lightData) return "lightData";
             switch (numericType) {
-                case ZFnNumericData::k2Short: return "short2";
-                case ZFnNumericData::k3Short: return "short3";
-                case ZFnNumericData::k2Long: return "long2";
-                case ZFnNumericData::k3Long: return "long3";
-                case ZFnNumericData::k2Float: return "float2";
-                case ZFnNumericData::k3Float: return "float3";
-                case ZFnNumericData::k2Double: return "double2";
-                case ZFnNumericData::k3Double: return "double3";
-                default: return "compound";
+                case ZFnNumericData::k2Short:
+                    return "short2";
+                case ZFnNumericData::k3Short:
+                    return "short3";
+                case ZFnNumericData::k2Long:
+                    return "long2";
+                case ZFnNumericData::k3Long:
+                    return "long3";
+                case ZFnNumericData::k2Float:
+                    return "float2";
+                case ZFnNumericData::k3Float:
+                    return "float3";
+                case ZFnNumericData::k2Double:
+                    return "double2";
+                case ZFnNumericData::k3Double:
+                    return "double3";
+                default:
+                    return "compound";
             }
-        case AttrKind::Matrix: return matrixType == 0 ? "fltMatrix" : "matrix";
+        case AttrKind::Matrix:
+            return matrixType == 0 ? "fltMatrix" : "matrix";
         case AttrKind::Typed:
             switch (dataKind) {
-                case DataKind::String: return "string";
-                case DataKind::Matrix: return "matrix";
-                case DataKind::Mesh: return "mesh";
-                case DataKind::NurbsCurve: return "nurbsCurve";
-                case DataKind::NurbsSurface: return "nurbsSurface";
-                case DataKind::Lattice: return "lattice";
-                case DataKind::PointArray: return "pointArray";
-                case DataKind::DoubleArray: return "doubleArray";
-                case DataKind::IntArray: return "Int32Array";
-                case DataKind::StringArray: return "stringArray";
-                case DataKind::VectorArray: return "vectorArray";
-                case DataKind::Plugin: return "data";
-                case DataKind::None: return "generic";
+                case DataKind::String:
+                    return "string";
+                case DataKind::Matrix:
+                    return "matrix";
+                case DataKind::Mesh:
+                    return "mesh";
+                case DataKind::NurbsCurve:
+                    return "nurbsCurve";
+                case DataKind::NurbsSurface:
+                    return "nurbsSurface";
+                case DataKind::Lattice:
+                    return "lattice";
+                case DataKind::PointArray:
+                    return "pointArray";
+                case DataKind::DoubleArray:
+                    return "doubleArray";
+                case DataKind::IntArray:
+                    return "Int32Array";
+                case DataKind::StringArray:
+                    return "stringArray";
+                case DataKind::VectorArray:
+                    return "vectorArray";
+                case DataKind::Plugin:
+                    return "data";
+                case DataKind::None:
+                    return "generic";
             }
             return "typed";
-        case AttrKind::Enum: return "enum";
+        case AttrKind::Enum:
+            return "enum";
         case AttrKind::Unit:
             return unitKind == 1 ? "doubleLinear" : unitKind == 2 ? "doubleAngle" : "time";
-        case AttrKind::Message: return "message";
+        case AttrKind::Message:
+            return "message";
     }
     return "unknown";
 }
@@ -111,25 +150,34 @@ uint32_t numericSize(ZFnNumericData::Type type) {
     switch (type) {
         case ZFnNumericData::kBoolean:
         case ZFnNumericData::kByte:
-        case ZFnNumericData::kChar: return 1;
-        case ZFnNumericData::kShort: return 2;
+        case ZFnNumericData::kChar:
+            return 1;
+        case ZFnNumericData::kShort:
+            return 2;
         case ZFnNumericData::kLong:
-        case ZFnNumericData::kFloat: return 4;
+        case ZFnNumericData::kFloat:
+            return 4;
         case ZFnNumericData::kDouble:
-        case ZFnNumericData::kAddr: return 8;
-        default: return 0;
+        case ZFnNumericData::kAddr:
+            return 8;
+        default:
+            return 0;
     }
 }
 
 namespace {
 
-uint32_t alignUp(uint32_t v, uint32_t a) { return (v + a - 1) / a * a; }
+uint32_t alignUp(uint32_t v, uint32_t a) {
+    return (v + a - 1) / a * a;
+}
 
 template <class I>
 I saturate(double v) {
     if (std::isnan(v)) return 0;
-    if (v <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
-    if (v >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+    if (v <= static_cast<double>(std::numeric_limits<I>::min()))
+        return std::numeric_limits<I>::min();
+    if (v >= static_cast<double>(std::numeric_limits<I>::max()))
+        return std::numeric_limits<I>::max();
     return static_cast<I>(v);
 }
 
@@ -147,29 +195,55 @@ ZFnNumericData::Type storageType(const Attribute* a) {
 
 double readNumber(const unsigned char* p, ZFnNumericData::Type type) {
     switch (type) {
-        case ZFnNumericData::kBoolean: return *reinterpret_cast<const bool*>(p) ? 1.0 : 0.0;
-        case ZFnNumericData::kByte: return *reinterpret_cast<const unsigned char*>(p);
-        case ZFnNumericData::kChar: return *reinterpret_cast<const signed char*>(p);
-        case ZFnNumericData::kShort: return *reinterpret_cast<const int16_t*>(p);
-        case ZFnNumericData::kLong: return *reinterpret_cast<const int32_t*>(p);
-        case ZFnNumericData::kFloat: return *reinterpret_cast<const float*>(p);
-        case ZFnNumericData::kDouble: return *reinterpret_cast<const double*>(p);
-        case ZFnNumericData::kAddr: return static_cast<double>(*reinterpret_cast<const int64_t*>(p));
-        default: return 0.0;
+        case ZFnNumericData::kBoolean:
+            return *reinterpret_cast<const bool*>(p) ? 1.0 : 0.0;
+        case ZFnNumericData::kByte:
+            return *reinterpret_cast<const unsigned char*>(p);
+        case ZFnNumericData::kChar:
+            return *reinterpret_cast<const signed char*>(p);
+        case ZFnNumericData::kShort:
+            return *reinterpret_cast<const int16_t*>(p);
+        case ZFnNumericData::kLong:
+            return *reinterpret_cast<const int32_t*>(p);
+        case ZFnNumericData::kFloat:
+            return *reinterpret_cast<const float*>(p);
+        case ZFnNumericData::kDouble:
+            return *reinterpret_cast<const double*>(p);
+        case ZFnNumericData::kAddr:
+            return static_cast<double>(*reinterpret_cast<const int64_t*>(p));
+        default:
+            return 0.0;
     }
 }
 
 void writeNumber(unsigned char* p, ZFnNumericData::Type type, double v) {
     switch (type) {
-        case ZFnNumericData::kBoolean: *reinterpret_cast<bool*>(p) = (v != 0.0 && !std::isnan(v)); break;
-        case ZFnNumericData::kByte: *reinterpret_cast<unsigned char*>(p) = saturate<unsigned char>(v); break;
-        case ZFnNumericData::kChar: *reinterpret_cast<signed char*>(p) = saturate<signed char>(v); break;
-        case ZFnNumericData::kShort: *reinterpret_cast<int16_t*>(p) = saturate<int16_t>(v); break;
-        case ZFnNumericData::kLong: *reinterpret_cast<int32_t*>(p) = saturate<int32_t>(v); break;
-        case ZFnNumericData::kFloat: *reinterpret_cast<float*>(p) = static_cast<float>(v); break;
-        case ZFnNumericData::kDouble: *reinterpret_cast<double*>(p) = v; break;
-        case ZFnNumericData::kAddr: *reinterpret_cast<int64_t*>(p) = saturate<int64_t>(v); break;
-        default: break;
+        case ZFnNumericData::kBoolean:
+            *reinterpret_cast<bool*>(p) = (v != 0.0 && !std::isnan(v));
+            break;
+        case ZFnNumericData::kByte:
+            *reinterpret_cast<unsigned char*>(p) = saturate<unsigned char>(v);
+            break;
+        case ZFnNumericData::kChar:
+            *reinterpret_cast<signed char*>(p) = saturate<signed char>(v);
+            break;
+        case ZFnNumericData::kShort:
+            *reinterpret_cast<int16_t*>(p) = saturate<int16_t>(v);
+            break;
+        case ZFnNumericData::kLong:
+            *reinterpret_cast<int32_t*>(p) = saturate<int32_t>(v);
+            break;
+        case ZFnNumericData::kFloat:
+            *reinterpret_cast<float*>(p) = static_cast<float>(v);
+            break;
+        case ZFnNumericData::kDouble:
+            *reinterpret_cast<double*>(p) = v;
+            break;
+        case ZFnNumericData::kAddr:
+            *reinterpret_cast<int64_t*>(p) = saturate<int64_t>(v);
+            break;
+        default:
+            break;
     }
 }
 
@@ -182,15 +256,28 @@ void Attribute::measure() {
                 return;
             }
             break;
-        case AttrKind::Enum: size = 2; align = 2; return;
-        case AttrKind::Unit: size = 8; align = 8; return;
+        case AttrKind::Enum:
+            size = 2;
+            align = 2;
+            return;
+        case AttrKind::Unit:
+            size = 8;
+            align = 8;
+            return;
         case AttrKind::Matrix:
             size = matrixType == 0 ? 16 * 4 : 16 * 8;
             align = matrixType == 0 ? 4 : 8;
             return;
-        case AttrKind::Typed: size = sizeof(void*); align = alignof(void*); return;
-        case AttrKind::Message: size = 0; align = 1; return;
-        case AttrKind::Compound: break;
+        case AttrKind::Typed:
+            size = sizeof(void*);
+            align = alignof(void*);
+            return;
+        case AttrKind::Message:
+            size = 0;
+            align = 1;
+            return;
+        case AttrKind::Compound:
+            break;
     }
     // Compounds: children one after another, each at its own alignment. An array
     // child is stored on its own and takes no room here.

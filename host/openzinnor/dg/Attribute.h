@@ -56,7 +56,7 @@ struct Leaf {
 };
 
 class Attribute : public ObjectImpl {
-public:
+  public:
     static constexpr Category kCategory = Category::Attribute;
     Attribute(AttrKind kind, std::string longName, std::string shortName);
     ~Attribute() override;
@@ -68,7 +68,8 @@ public:
     AttrKind kind;
     std::string longName;
     std::string shortName;
-    ZFnNumericData::Type numericType = ZFnNumericData::kInvalid;  ///< leaf type, or k2/k3 for numeric compounds
+    ZFnNumericData::Type numericType =
+        ZFnNumericData::kInvalid;  ///< leaf type, or k2/k3 for numeric compounds
     bool lightData = false;
     int matrixType = 1;  ///< 0 float, 1 double
     DataKind dataKind = DataKind::None;
@@ -82,7 +83,8 @@ public:
     double defaultValue = 0.0;  ///< numeric, enum and unit leaves
     ZMatrix matrixDefault;      ///< matrices
     std::vector<std::pair<short, std::string>> enumFields;
-    Ref<ObjectImpl> defaultData;  ///< typed attributes: the value new nodes start with (may be null)
+    Ref<ObjectImpl>
+        defaultData;  ///< typed attributes: the value new nodes start with (may be null)
     bool hasMin = false, hasMax = false;
     double minValue[3] = {0, 0, 0}, maxValue[3] = {0, 0, 0};
 
@@ -104,19 +106,20 @@ public:
     // --- layout (fixed when the attribute's tree is laid out) ----------------
     uint32_t size = 0;
     uint32_t align = 1;
-    uint32_t offset = 0;             ///< from the start of its storage root or array element
-    uint32_t localOffset = 0;        ///< from the start of its parent
-    Attribute* storageRoot = nullptr;  ///< top attribute, or the nearest array attribute at or above
-    int subIndex = 0;                ///< pre-order position under the storage root
-    int slot = -1;                   ///< storage roots of a type: position in the type's slots
-    int subtreeSize = 1;             ///< attributes under (and including) this one in its storage root
-    std::vector<Leaf> leaves;        ///< leaves of this attribute, offsets from its own start
+    uint32_t offset = 0;       ///< from the start of its storage root or array element
+    uint32_t localOffset = 0;  ///< from the start of its parent
+    Attribute* storageRoot =
+        nullptr;               ///< top attribute, or the nearest array attribute at or above
+    int subIndex = 0;          ///< pre-order position under the storage root
+    int slot = -1;             ///< storage roots of a type: position in the type's slots
+    int subtreeSize = 1;       ///< attributes under (and including) this one in its storage root
+    std::vector<Leaf> leaves;  ///< leaves of this attribute, offsets from its own start
     std::vector<unsigned char> defaults;  ///< storage roots: the default bytes of one value/element
     std::vector<uint32_t> dataOffsets;    ///< storage roots: offsets of typed-data pointers
     bool laidOut = false;
 
     // --- evaluation ----------------------------------------------------------
-    bool computed = false;  ///< an affects target, or above or below one
+    bool computed = false;            ///< an affects target, or above or below one
     std::vector<Attribute*> affects;  ///< declared: what a change of this one dirties
 
     /// Lays out the tree under this storage root: offsets, sizes, sub-indices,
@@ -127,7 +130,7 @@ public:
     /// The storage root's attribute that is the top of this attribute's tree.
     Attribute* top();
 
-private:
+  private:
     void measure();
     void place(Attribute* root, uint32_t base, int& counter);
     void collectLeaves(std::vector<Leaf>& out, uint32_t base);

@@ -11,15 +11,24 @@ namespace zinnor {
 
 ZFn::Type DataObject::apiType() const {
     switch (kind) {
-        case DataKind::String: return ZFn::kStringData;
-        case DataKind::Matrix: return ZFn::kMatrixData;
-        case DataKind::Mesh: return ZFn::kMeshData;
-        case DataKind::NurbsCurve: return ZFn::kNurbsCurveData;
-        case DataKind::NurbsSurface: return ZFn::kNurbsSurfaceData;
-        case DataKind::Lattice: return ZFn::kLatticeData;
-        case DataKind::PointArray: return ZFn::kPointArrayData;
-        case DataKind::Plugin: return ZFn::kPluginData;
-        default: return ZFn::kData;
+        case DataKind::String:
+            return ZFn::kStringData;
+        case DataKind::Matrix:
+            return ZFn::kMatrixData;
+        case DataKind::Mesh:
+            return ZFn::kMeshData;
+        case DataKind::NurbsCurve:
+            return ZFn::kNurbsCurveData;
+        case DataKind::NurbsSurface:
+            return ZFn::kNurbsSurfaceData;
+        case DataKind::Lattice:
+            return ZFn::kLatticeData;
+        case DataKind::PointArray:
+            return ZFn::kPointArrayData;
+        case DataKind::Plugin:
+            return ZFn::kPluginData;
+        default:
+            return ZFn::kData;
     }
 }
 
@@ -30,7 +39,9 @@ bool DataObject::hasFn(ZFn::Type type) const {
 PluginData::PluginData(ZPxData* v, unsigned id, PluginRecord* o)
     : DataObject(DataKind::Plugin), value(v), typeId(id), owner(o) {}
 
-PluginData::~PluginData() { delete value; }
+PluginData::~PluginData() {
+    delete value;
+}
 
 Ref<DataObject> PluginData::clone() const {
     const DataTypeEntry* entry = hostState().registry.dataType(typeId);

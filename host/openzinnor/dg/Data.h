@@ -16,7 +16,7 @@ namespace zinnor {
 class PluginRecord;
 
 class DataObject : public ObjectImpl {
-public:
+  public:
     explicit DataObject(DataKind k) : kind(k) {}
     ZFn::Type apiType() const override;
     bool hasFn(ZFn::Type type) const override;
@@ -26,14 +26,14 @@ public:
 };
 
 class StringData : public DataObject {
-public:
+  public:
     explicit StringData(std::string v = {}) : DataObject(DataKind::String), value(std::move(v)) {}
     Ref<DataObject> clone() const override { return Ref<DataObject>(new StringData(value)); }
     std::string value;
 };
 
 class MatrixData : public DataObject {
-public:
+  public:
     MatrixData() : DataObject(DataKind::Matrix) {}
     Ref<DataObject> clone() const override {
         auto* m = new MatrixData;
@@ -45,7 +45,7 @@ public:
 
 /// A value of a plug-in data type; the ZPxData was made by the type's creator.
 class PluginData : public DataObject {
-public:
+  public:
     PluginData(ZPxData* value, unsigned typeId, PluginRecord* owner);
     ~PluginData() override;
     Ref<DataObject> clone() const override;

@@ -53,6 +53,7 @@ ZStatus Graph::create(NodeType* type, const std::string& requested, Ref<NodeImpl
         return status;
     }
     m_nodes.push_back(node);
+    m_sequence[node.get()] = m_nextSequence++;
     m_byName[name] = node.get();
     if (node->user) node->user->postConstructor();
     if (onCreate) onCreate(node.get());
@@ -78,29 +79,98 @@ void Graph::unlink(NodeImpl* node, std::vector<Connection>* saved) {
     node->outgoing.clear();
 }
 
+namespace {
+
+void eraseRef(std::vector<Ref<NodeImpl>>& list, const NodeImpl* node) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const Ref<NodeImpl>& r) { return r.get() == node; }),
+               list.end());
+}
+
+bool holds(const std::vector<Ref<NodeImpl>>& list, const NodeImpl* node) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Ref<NodeImpl>& r) { return r.get() == node; });
+}
+
+}  // namespace
+
+void Graph::prune() {
+    auto unheld = [](const Ref<NodeImpl>& r) { return r->refCount() == 1; };
+    std::vector<const NodeImpl*> dropped;
+    for (auto* list : {&m_detached, &m_gone})
+        for (const Ref<NodeImpl>& r : *list)
+            if (unheld(r)) dropped.push_back(r.get());
+    if (dropped.empty()) return;
+    auto isDropped = [&](const NodeImpl* n) {
+        return std::find(dropped.begin(), dropped.end(), n) != dropped.end();
+    };
+    m_pending.erase(
+        std::remove_if(m_pending.begin(), m_pending.end(),
+                       [&](const Connection& c) { return isDropped(c.src) || isDropped(c.dst); }),
+        m_pending.end());
+    for (const NodeImpl* n : dropped) m_sequence.erase(n);
+    m_detached.erase(std::remove_if(m_detached.begin(), m_detached.end(), unheld),
+                     m_detached.end());
+    m_gone.erase(std::remove_if(m_gone.begin(), m_gone.end(), unheld), m_gone.end());
+}
+
 Graph::Detached Graph::detach(NodeImpl* node) {
+    prune();
     Detached d;
     d.node = node;
     if (onRemove) onRemove(node);
+    // The saved connections point at their other ends; keep those alive too.
+    for (Connection* c : node->incoming) d.peers.emplace_back(c->src);
+    for (Connection* c : node->outgoing) d.peers.emplace_back(c->dst);
     unlink(node, &d.connections);
     m_byName.erase(node->name);
     m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(), [&](const Ref<NodeImpl>& r) { return r.get() == node; }),
                   m_nodes.end());
     node->setAlive(false);
+    m_detached.push_back(d.node);
     return d;
 }
 
 ZStatus Graph::reattach(Detached& d) {
     NodeImpl* node = d.node.get();
     if (!node) return ZS::kFailure;
+    if (holds(m_gone, node))
+        return ZStatus(ZS::kFailure,
+                       "node '" + node->name + "' was destroyed when its plug-in unloaded");
+    if (node->alive())
+        return ZStatus(ZS::kFailure, "node '" + node->name + "' is already in the scene");
+    eraseRef(m_detached, node);
     node->name = uniqueName(node->name);
     node->setAlive(true);
-    m_nodes.push_back(d.node);
+    // Back in its place among the nodes, by creation order.
+    auto seq = [this](const NodeImpl* n) {
+        auto it = m_sequence.find(n);
+        return it == m_sequence.end() ? UINT64_MAX : it->second;
+    };
+    const uint64_t mine = seq(node);
+    auto at = std::find_if(m_nodes.begin(), m_nodes.end(),
+                           [&](const Ref<NodeImpl>& r) { return seq(r.get()) > mine; });
+    m_nodes.insert(at, d.node);
     m_byName[node->name] = node;
     if (onCreate) onCreate(node);
-    for (const Connection& c : d.connections) {
-        if (!c.src->alive() || !c.dst->alive()) continue;
+    auto reconnect = [this](const Connection& c) {
         connect(PlugRef{c.src, c.srcAttr, c.srcIndex}, PlugRef{c.dst, c.dstAttr, c.dstIndex}, true);
+    };
+    for (const Connection& c : d.connections) {
+        if (c.src->alive() && c.dst->alive()) {
+            reconnect(c);
+        } else if (holds(m_detached, c.src) || holds(m_detached, c.dst)) {
+            m_pending.push_back(c);  // the other end may come back later
+        }
+    }
+    for (size_t i = 0; i < m_pending.size();) {
+        const Connection c = m_pending[i];
+        if (c.src->alive() && c.dst->alive()) {
+            m_pending.erase(m_pending.begin() + static_cast<long>(i));
+            reconnect(c);
+        } else {
+            ++i;
+        }
     }
     return ZS::kSuccess;
 }
@@ -108,6 +178,12 @@ ZStatus Graph::reattach(Detached& d) {
 void Graph::destroy(NodeImpl* node) {
     Ref<NodeImpl> keep(node);
     detach(node);
+    eraseRef(m_detached, node);
+    m_pending.erase(
+        std::remove_if(m_pending.begin(), m_pending.end(),
+                       [&](const Connection& c) { return c.src == node || c.dst == node; }),
+        m_pending.end());
+    m_sequence.erase(node);
     node->destroy();
 }
 
@@ -209,6 +285,7 @@ ZStatus Graph::disconnect(const PlugRef& src, const PlugRef& dst) {
 
 void Graph::clear() {
     while (!m_nodes.empty()) destroy(m_nodes.back().get());
+    prune();
 }
 
 void Graph::destroyIf(const std::function<bool(NodeImpl*)>& pred) {
@@ -216,6 +293,23 @@ void Graph::destroyIf(const std::function<bool(NodeImpl*)>& pred) {
     for (auto& n : m_nodes)
         if (pred(n.get())) doomed.push_back(n.get());
     for (NodeImpl* n : doomed) destroy(n);
+    // Deleted nodes kept for undo go too: their code is about to be unloaded.
+    prune();
+    std::vector<Ref<NodeImpl>> kept;
+    for (Ref<NodeImpl>& n : m_detached) {
+        if (pred(n.get())) {
+            NodeImpl* g = n.get();
+            m_pending.erase(
+                std::remove_if(m_pending.begin(), m_pending.end(),
+                               [&](const Connection& c) { return c.src == g || c.dst == g; }),
+                m_pending.end());
+            n->destroy();
+            m_gone.push_back(n);
+        } else {
+            kept.push_back(n);
+        }
+    }
+    m_detached = std::move(kept);
 }
 
 // --- plug paths -------------------------------------------------------------
@@ -295,7 +389,11 @@ std::string plugName(const PlugRef& plug) {
     for (size_t i = chain.size(); i-- > 0;) {
         if (!out.empty()) out += '.';
         out += chain[i]->longName;
-        if (chain[i]->isArray() && plug.element >= 0) out += "[" + std::to_string(plug.element) + "]";
+        if (chain[i]->isArray() && plug.element >= 0) {
+            out += '[';
+            out += std::to_string(plug.element);
+            out += ']';
+        }
     }
     return plug.node->name + "." + out;
 }

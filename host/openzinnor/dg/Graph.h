@@ -6,6 +6,7 @@
 
 #include <Foundation/ZStatus.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,9 +34,12 @@ public:
     struct Detached {
         Ref<NodeImpl> node;
         std::vector<Connection> connections;
+        std::vector<Ref<NodeImpl>> peers;  ///< the other ends of `connections`, kept valid
     };
     Detached detach(NodeImpl* node);
-    /// Puts a detached node back, under its old name if it is free, with its connections.
+    /// Puts a detached node back, under its old name if it is free, with its
+    /// connections to the peers still in the scene. Fails for a node destroyed
+    /// since (its plug-in unloaded).
     ZStatus reattach(Detached& detached);
     /// Removes a node and destroys it.
     void destroy(NodeImpl* node);
@@ -56,7 +60,8 @@ public:
 
     /// Deletes every node (the scene becomes empty).
     void clear();
-    /// Destroys every node whose type satisfies `pred` (a plug-in unloading).
+    /// Destroys every node whose type satisfies `pred` (a plug-in unloading),
+    /// detached ones (held for undo) included.
     void destroyIf(const std::function<bool(NodeImpl*)>& pred);
 
     /// Called after a node is created or before one is removed (the DAG keeps its tree).
@@ -65,7 +70,18 @@ public:
 
 private:
     void unlink(NodeImpl* node, std::vector<Connection>* saved);
-    std::vector<Ref<NodeImpl>> m_nodes;
+    /// Forgets detached and gone nodes that nobody else holds any more.
+    void prune();
+    std::vector<Ref<NodeImpl>> m_nodes;     ///< in creation order
+    std::vector<Ref<NodeImpl>> m_detached;  ///< out of the scene, may come back
+    std::vector<Ref<NodeImpl>> m_gone;      ///< detached, then destroyed with their code
+    /// Connections between two detached nodes, made again once both are back
+    /// (whichever comes back first).
+    std::vector<Connection> m_pending;
+    /// Creation order of every node the graph made, so that a node put back
+    /// takes its old place.
+    std::map<const NodeImpl*, uint64_t> m_sequence;
+    uint64_t m_nextSequence = 0;
     std::map<std::string, NodeImpl*> m_byName;
 };
 

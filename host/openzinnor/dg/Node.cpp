@@ -11,16 +11,20 @@
 
 namespace zinnor {
 
-NodeImpl::NodeImpl(NodeType* t, std::string n) : ObjectImpl(Category::Node), type(t), name(std::move(n)) {}
+NodeImpl::NodeImpl(NodeType* t, std::string n)
+    : ObjectImpl(Category::Node), type(t), name(std::move(n)) {}
 
-NodeImpl::~NodeImpl() { destroy(); }
+NodeImpl::~NodeImpl() {
+    destroy();
+}
 
 bool NodeImpl::hasFn(ZFn::Type kind) const {
     if (kind == type->apiType || kind == ZFn::kBase || kind == ZFn::kNamedObject ||
         kind == ZFn::kDependencyNode)
         return true;
     if (type->dag && kind == ZFn::kDagNode) return true;
-    if (std::find(type->alsoKinds.begin(), type->alsoKinds.end(), kind) != type->alsoKinds.end()) return true;
+    if (std::find(type->alsoKinds.begin(), type->alsoKinds.end(), kind) != type->alsoKinds.end())
+        return true;
     // A transform answers for the kinds of the shapes directly under it.
     if (type->apiType == ZFn::kTransform && dag && kind != ZFn::kTransform && kind != ZFn::kDagNode)
         for (NodeImpl* c : dag->children)
@@ -73,7 +77,9 @@ ZStatus NodeImpl::construct() {
         } catch (...) {
             made = nullptr;
         }
-        if (!made) return ZStatus(ZS::kFailure, "the creator of type '" + type->name + "' returned nothing");
+        if (!made)
+            return ZStatus(ZS::kFailure,
+                           "the creator of type '" + type->name + "' returned nothing");
         user = static_cast<ZPxNode*>(made);
         user->attachHostNode(this);
     }
@@ -130,9 +136,11 @@ int NodeImpl::attrIndex(const Attribute* a) const {
 
 ZStatus NodeImpl::addDynamic(Attribute* a) {
     if (!a) return ZStatus(ZS::kInvalidParameter, "addAttribute: null attribute");
-    if (a->parent) return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' is a child; add its parent");
-    if (a->ownerType) return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' belongs to node type '" +
-                                                       a->ownerType->name + "'");
+    if (a->parent)
+        return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' is a child; add its parent");
+    if (a->ownerType)
+        return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' belongs to node type '" +
+                                         a->ownerType->name + "'");
     std::vector<Attribute*> tree;
     relatedAttributes(a, tree);
     for (Attribute* t : tree) {
@@ -142,7 +150,9 @@ ZStatus NodeImpl::addDynamic(Attribute* a) {
                 return ZStatus(ZS::kFailure,
                                "node '" + name + "' already has an attribute named '" + n + "'");
         }
-        if (owns(t)) return ZStatus(ZS::kFailure, "attribute '" + t->longName + "' is already on node '" + name + "'");
+        if (owns(t))
+            return ZStatus(ZS::kFailure,
+                           "attribute '" + t->longName + "' is already on node '" + name + "'");
     }
     a->dynamic = true;
     a->layoutAsRoot();
@@ -160,13 +170,16 @@ ZStatus NodeImpl::addDynamic(Attribute* a) {
 }
 
 ZStatus NodeImpl::removeDynamic(Attribute* a) {
-    auto it = std::find_if(m_dynamic.begin(), m_dynamic.end(), [&](const Ref<Attribute>& r) { return r.get() == a; });
+    auto it = std::find_if(m_dynamic.begin(), m_dynamic.end(),
+                           [&](const Ref<Attribute>& r) { return r.get() == a; });
     if (it == m_dynamic.end())
         return ZStatus(ZS::kFailure, "attribute '" + (a ? a->longName : std::string("?")) +
                                          "' is not a dynamic attribute of node '" + name + "'");
     std::vector<Attribute*> tree;
     relatedAttributes(a, tree);
-    auto inTree = [&](const Attribute* x) { return std::find(tree.begin(), tree.end(), x) != tree.end(); };
+    auto inTree = [&](const Attribute* x) {
+        return std::find(tree.begin(), tree.end(), x) != tree.end();
+    };
     // Connections into or out of the attribute go with it.
     for (size_t i = incoming.size(); i-- > 0;) {
         Connection* c = incoming[i];
@@ -197,7 +210,8 @@ ZStatus NodeImpl::removeDynamic(Attribute* a) {
             ++r;
         }
     }
-    std::vector<uint8_t> dirty(m_dirty.begin(), m_dirty.begin() + static_cast<long>(type->attributes.size()));
+    std::vector<uint8_t> dirty(m_dirty.begin(),
+                               m_dirty.begin() + static_cast<long>(type->attributes.size()));
     std::vector<Attribute*> kept;
     for (size_t i = 0; i < m_dynamicAll.size(); ++i) {
         if (inTree(m_dynamicAll[i])) continue;
@@ -217,13 +231,18 @@ ZStatus NodeImpl::removeDynamic(Attribute* a) {
 Slot* NodeImpl::slotFor(const Attribute* a) {
     const Attribute* root = a->storageRoot;
     if (!root) return nullptr;
-    if (root->ownerType == type) return root->slot >= 0 && root->slot < static_cast<int>(m_slots.size()) ? &m_slots[root->slot] : nullptr;
+    if (root->ownerType == type)
+        return root->slot >= 0 && root->slot < static_cast<int>(m_slots.size())
+                   ? &m_slots[root->slot]
+                   : nullptr;
     for (size_t i = 0; i < m_dynamicRoots.size(); ++i)
         if (m_dynamicRoots[i] == root) return &m_slots[type->roots.size() + i];
     return nullptr;
 }
 
-const Slot* NodeImpl::slotFor(const Attribute* a) const { return const_cast<NodeImpl*>(this)->slotFor(a); }
+const Slot* NodeImpl::slotFor(const Attribute* a) const {
+    return const_cast<NodeImpl*>(this)->slotFor(a);
+}
 
 Element* NodeImpl::findElement(Slot& slot, uint32_t index) {
     auto it = std::lower_bound(slot.elements.begin(), slot.elements.end(), index,
@@ -241,7 +260,8 @@ Element& NodeImpl::ensureElement(Slot& slot, uint32_t index) {
     retainData(slot.root, e.data.data());
     e.dirty.assign(static_cast<size_t>(slot.root->subtreeSize), 0);
     // A new element of a computed array starts dirty.
-    for (int i = 0; i < slot.root->subtreeSize; ++i) e.dirty[static_cast<size_t>(i)] = slot.root->computed ? 1 : 0;
+    for (int i = 0; i < slot.root->subtreeSize; ++i)
+        e.dirty[static_cast<size_t>(i)] = slot.root->computed ? 1 : 0;
     return *slot.elements.insert(it, std::move(e));
 }
 
@@ -265,7 +285,8 @@ unsigned char* NodeImpl::valuePtr(Attribute* a, int element, bool create) {
 bool NodeImpl::removeElement(Attribute* array, uint32_t index) {
     Slot* slot = slotFor(array);
     if (!slot || !slot->root->isArray()) return false;
-    auto it = std::find_if(slot->elements.begin(), slot->elements.end(), [&](const Element& e) { return e.index == index; });
+    auto it = std::find_if(slot->elements.begin(), slot->elements.end(),
+                           [&](const Element& e) { return e.index == index; });
     if (it == slot->elements.end()) return false;
     for (size_t i = incoming.size(); i-- > 0;) {
         Connection* c = incoming[i];
@@ -307,7 +328,8 @@ void NodeImpl::setBit(const Attribute* a, int element, bool dirty) {
         Slot* slot = slotFor(a);
         if (slot) {
             if (element >= 0) {
-                if (Element* e = findElement(*slot, static_cast<uint32_t>(element))) e->dirty[static_cast<size_t>(a->subIndex)] = dirty;
+                if (Element* e = findElement(*slot, static_cast<uint32_t>(element)))
+                    e->dirty[static_cast<size_t>(a->subIndex)] = dirty;
             } else {
                 for (Element& e : slot->elements) e.dirty[static_cast<size_t>(a->subIndex)] = dirty;
             }
@@ -328,7 +350,8 @@ bool NodeImpl::isDirty(const Attribute* a, int element) const {
         if (!slot) return false;
         if (element >= 0) {
             auto* self = const_cast<NodeImpl*>(this);
-            if (Element* e = self->findElement(*const_cast<Slot*>(slot), static_cast<uint32_t>(element)))
+            if (Element* e =
+                    self->findElement(*const_cast<Slot*>(slot), static_cast<uint32_t>(element)))
                 return e->dirty[static_cast<size_t>(a->subIndex)] != 0;
             return false;
         }
@@ -361,7 +384,8 @@ void NodeImpl::markDirty(Attribute* a, int element) {
         const bool crossed = a->storageRoot != p->storageRoot;
         setBit(p, crossed ? -1 : element, true);
     }
-    if (a->storageRoot && a->storageRoot->isArray() && a != a->storageRoot) setBit(a->storageRoot, -1, true);
+    if (a->storageRoot && a->storageRoot->isArray() && a != a->storageRoot)
+        setBit(a->storageRoot, -1, true);
 }
 
 void NodeImpl::markClean(Attribute* a, int element) {
@@ -387,7 +411,9 @@ void NodeImpl::markAllDirty() {
 // --- evaluation -------------------------------------------------------------
 
 namespace {
-bool elementMatches(int a, int b) { return a < 0 || b < 0 || a == b; }
+bool elementMatches(int a, int b) {
+    return a < 0 || b < 0 || a == b;
+}
 }  // namespace
 
 bool NodeImpl::pull(Attribute* a, int element) {
@@ -396,7 +422,8 @@ bool NodeImpl::pull(Attribute* a, int element) {
         Attribute* d = c->dstAttr;
         if (!(d == a || a->isDescendantOf(d) || d->isDescendantOf(a))) continue;
         // Element indices matter only inside the same array.
-        if (d->storageRoot == a->storageRoot && d->storageRoot->isArray() && !elementMatches(element, c->dstIndex))
+        if (d->storageRoot == a->storageRoot && d->storageRoot->isArray() &&
+            !elementMatches(element, c->dstIndex))
             continue;
         pulled = true;
         if (!isDirty(d, c->dstIndex)) continue;
@@ -412,7 +439,8 @@ bool NodeImpl::pull(Attribute* a, int element) {
 
 ZStatus NodeImpl::runCompute(Attribute* a, int element) {
     for (const Active& act : m_computing)
-        if (act.attr == a && act.element == element) return ZS::kSuccess;  // already running: use the stored value
+        if (act.attr == a && act.element == element)
+            return ZS::kSuccess;  // already running: use the stored value
     m_computing.push_back({a, element});
     ZPlug plug(ZObject(this), ZObject(a), element);
     ZDataBlock block(this);
@@ -420,13 +448,15 @@ ZStatus NodeImpl::runCompute(Attribute* a, int element) {
     try {
         status = user ? user->compute(plug, block) : ZStatus(ZS::kUnknownParameter);
     } catch (...) {
-        status = ZStatus(ZS::kFailure, "compute of '" + name + "." + a->path() + "' threw an exception");
+        status =
+            ZStatus(ZS::kFailure, "compute of '" + name + "." + a->path() + "' threw an exception");
     }
     m_computing.pop_back();
     ++computeCount;
     if (status == ZS::kSuccess && isDirty(a, element)) {
         diagnostics().count("computeLeftDirty");
-        diagnostics().warn("compute of '" + name + "." + a->path() + "' succeeded without cleaning the plug");
+        diagnostics().warn("compute of '" + name + "." + a->path() +
+                           "' succeeded without cleaning the plug");
     }
     return status;
 }
@@ -480,7 +510,8 @@ void propagateFrom(NodeImpl* node, Attribute* a, int element, uint32_t epoch) {
         bool follow = contains(cl.targets, c->srcAttr);
         if (!follow) {
             const bool relatedToA = onType ? contains(cl.related, c->srcAttr)
-                                           : (c->srcAttr == a || a->isDescendantOf(c->srcAttr) || c->srcAttr->isDescendantOf(a));
+                                           : (c->srcAttr == a || a->isDescendantOf(c->srcAttr) ||
+                                              c->srcAttr->isDescendantOf(a));
             follow = relatedToA && elementMatches(element, c->srcIndex);
         }
         if (!follow) continue;

@@ -44,7 +44,7 @@ struct Connection {
 };
 
 class NodeImpl : public ObjectImpl {
-public:
+  public:
     static constexpr Category kCategory = Category::Node;
     NodeImpl(NodeType* type, std::string name);
     ~NodeImpl() override;
@@ -55,7 +55,7 @@ public:
 
     NodeType* type;
     std::string name;
-    ZPxNode* user = nullptr;  ///< the instance made by the type's creator (owned)
+    ZPxNode* user = nullptr;            ///< the instance made by the type's creator (owned)
     std::vector<Connection*> incoming;  ///< owned
     std::vector<Connection*> outgoing;
     uint64_t computeCount = 0;
@@ -111,7 +111,7 @@ public:
     std::vector<uint32_t>& visits() { return m_visit; }
     int attrIndex(const Attribute* a) const;
 
-private:
+  private:
     void setBit(const Attribute* a, int element, bool dirty);
     void setSubtree(Attribute* a, int element, bool dirty);
     bool pull(Attribute* a, int element);
@@ -121,11 +121,11 @@ private:
     void resizeState();
 
     bool m_alive = true;
-    std::vector<Slot> m_slots;          ///< the type's storage roots, then dynamic ones
-    std::vector<Ref<Attribute>> m_dynamic;  ///< dynamic top attributes, in order added
-    std::vector<Attribute*> m_dynamicAll;   ///< every attribute of the dynamic trees
-    std::vector<Attribute*> m_dynamicRoots; ///< their storage roots, by slot after the type's
-    std::vector<uint8_t> m_dirty;       ///< by attribute index (static, then dynamic)
+    std::vector<Slot> m_slots;               ///< the type's storage roots, then dynamic ones
+    std::vector<Ref<Attribute>> m_dynamic;   ///< dynamic top attributes, in order added
+    std::vector<Attribute*> m_dynamicAll;    ///< every attribute of the dynamic trees
+    std::vector<Attribute*> m_dynamicRoots;  ///< their storage roots, by slot after the type's
+    std::vector<uint8_t> m_dirty;            ///< by attribute index (static, then dynamic)
     std::vector<uint32_t> m_visit;
     struct Active {
         const Attribute* attr;

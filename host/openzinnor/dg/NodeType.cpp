@@ -28,9 +28,11 @@ Attribute* NodeType::findAttribute(const std::string& n) const {
 ZStatus NodeType::addOne(Attribute* a) {
     if (a->ownerType == this) return ZS::kSuccess;  // already on the type: harmless
     if (a->ownerType || a->dynamic) {
-        return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' already belongs to another node type");
+        return ZStatus(ZS::kFailure,
+                       "attribute '" + a->longName + "' already belongs to another node type");
     }
-    auto clash = [&](const std::map<std::string, Attribute*>& names, const std::string& n) -> Attribute* {
+    auto clash = [&](const std::map<std::string, Attribute*>& names,
+                     const std::string& n) -> Attribute* {
         auto it = names.find(n);
         return it == names.end() ? nullptr : it->second;
     };
@@ -77,8 +79,8 @@ ZStatus NodeType::addAffects(Attribute* from, Attribute* to) {
     if (!from || !to) return ZStatus(ZS::kInvalidParameter, "attributeAffects: null attribute");
     for (Attribute* a : {from, to}) {
         if (a->ownerType != this) {
-            std::string msg = "attributeAffects: attribute '" + a->longName + "' is not an attribute of type '" +
-                              name + "'";
+            std::string msg = "attributeAffects: attribute '" + a->longName +
+                              "' is not an attribute of type '" + name + "'";
             diagnostics().error(msg);
             return ZStatus(ZS::kFailure, msg);
         }
@@ -109,8 +111,9 @@ void NodeType::finalize() {
     for (size_t i = 0; i < attributes.size(); ++i) {
         Attribute* a = attributes[i].get();
         if (a->parent && a->parent->ownerType != this) {
-            diagnostics().warn("attribute '" + a->longName + "' of type '" + name + "' was added without its parent '" +
-                               a->parent->longName + "'; adding the parent");
+            diagnostics().warn("attribute '" + a->longName + "' of type '" + name +
+                               "' was added without its parent '" + a->parent->longName +
+                               "'; adding the parent");
             addAttribute(a->top());
         }
     }

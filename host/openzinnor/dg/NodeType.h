@@ -24,9 +24,9 @@ struct Owner {
 };
 
 class NodeType {
-public:
-    NodeType(std::string name, unsigned id, ZCreatorFunction creator, ZInitializeFunction initialize,
-             int kind);
+  public:
+    NodeType(std::string name, unsigned id, ZCreatorFunction creator,
+             ZInitializeFunction initialize, int kind);
     ~NodeType();
 
     std::string name;
@@ -42,9 +42,9 @@ public:
     bool dag = false;                  ///< instances live in the DAG (transforms, shapes, locators)
     bool registered = true;            ///< false once deregistered (instances may still exist)
 
-    std::vector<Ref<Attribute>> attributes;  ///< in the order they were added
+    std::vector<Ref<Attribute>> attributes;                       ///< in the order they were added
     std::vector<std::pair<Attribute*, Attribute*>> affectsPairs;  ///< in declaration order
-    std::vector<Attribute*> roots;          ///< storage roots, by slot
+    std::vector<Attribute*> roots;                                ///< storage roots, by slot
     std::vector<Attribute*> computedAttrs;  ///< every attribute `computed` is true for
     bool finalized = false;
 
@@ -63,7 +63,7 @@ public:
     /// Fixes the layout and derives the evaluation tables; called after `initialize`.
     void finalize();
 
-private:
+  private:
     ZStatus addOne(Attribute* a);
     std::map<std::string, Attribute*> m_byLong;
     std::map<std::string, Attribute*> m_byShort;

@@ -9,7 +9,8 @@ bool MeshGeometry::validate(std::string& error) const {
     size_t total = 0;
     for (size_t f = 0; f < faceCounts.size(); ++f) {
         if (faceCounts[f] < 3) {
-            error = "face " + std::to_string(f) + " has " + std::to_string(faceCounts[f]) + " corners (at least 3 needed)";
+            error = "face " + std::to_string(f) + " has " + std::to_string(faceCounts[f]) +
+                    " corners (at least 3 needed)";
             return false;
         }
         total += static_cast<size_t>(faceCounts[f]);
@@ -51,13 +52,16 @@ std::vector<ZVector> MeshGeometry::vertexNormals() const {
         // Newell's method: robust for non-planar polygons; its length is twice the area.
         ZVector fn;
         for (int i = 0; i < count; ++i) {
-            const ZPoint& a = points[static_cast<size_t>(faceConnects[at + static_cast<size_t>(i)])];
-            const ZPoint& b = points[static_cast<size_t>(faceConnects[at + static_cast<size_t>((i + 1) % count)])];
+            const ZPoint& a =
+                points[static_cast<size_t>(faceConnects[at + static_cast<size_t>(i)])];
+            const ZPoint& b = points[static_cast<size_t>(
+                faceConnects[at + static_cast<size_t>((i + 1) % count)])];
             fn.x += (a.y - b.y) * (a.z + b.z);
             fn.y += (a.z - b.z) * (a.x + b.x);
             fn.z += (a.x - b.x) * (a.y + b.y);
         }
-        for (int i = 0; i < count; ++i) n[static_cast<size_t>(faceConnects[at + static_cast<size_t>(i)])] += fn;
+        for (int i = 0; i < count; ++i)
+            n[static_cast<size_t>(faceConnects[at + static_cast<size_t>(i)])] += fn;
         at += static_cast<size_t>(count);
     }
     for (ZVector& normal : n) normal.normalize();
@@ -68,7 +72,8 @@ std::vector<ZVector> MeshGeometry::faceVertexNormals() const {
     if (!normals.empty()) return normals;
     std::vector<ZVector> vn = vertexNormals();
     std::vector<ZVector> out(faceConnects.size());
-    for (size_t i = 0; i < faceConnects.size(); ++i) out[i] = vn[static_cast<size_t>(faceConnects[i])];
+    for (size_t i = 0; i < faceConnects.size(); ++i)
+        out[i] = vn[static_cast<size_t>(faceConnects[i])];
     return out;
 }
 
@@ -98,14 +103,16 @@ MeshGeometry makeSphere(double radius, int around, int high) {
             const double u = static_cast<double>(i) / around;
             const double phi = 2.0 * pi * u;
             const double s = std::sin(theta);
-            g.points.emplace_back(radius * s * std::sin(phi), -radius * std::cos(theta), radius * s * std::cos(phi));
+            g.points.emplace_back(radius * s * std::sin(phi), -radius * std::cos(theta),
+                                  radius * s * std::cos(phi));
             g.u.push_back(static_cast<float>(u));
             g.v.push_back(static_cast<float>(v));
         }
     }
     const int row = around + 1;
     for (int j = 0; j < high; ++j)
-        for (int i = 0; i < around; ++i) addQuad(g, j * row + i, j * row + i + 1, (j + 1) * row + i + 1, (j + 1) * row + i);
+        for (int i = 0; i < around; ++i)
+            addQuad(g, j * row + i, j * row + i + 1, (j + 1) * row + i + 1, (j + 1) * row + i);
     // Exact normals of the sphere, so that shading is smooth across the seam too.
     for (int idx : g.faceConnects) {
         ZVector n(g.points[static_cast<size_t>(idx)].x, g.points[static_cast<size_t>(idx)].y,
@@ -129,7 +136,8 @@ MeshGeometry makePlane(double width, double height, int sx, int sz) {
         }
     const int row = sx + 1;
     for (int j = 0; j < sz; ++j)
-        for (int i = 0; i < sx; ++i) addQuad(g, j * row + i, j * row + i + 1, (j + 1) * row + i + 1, (j + 1) * row + i);
+        for (int i = 0; i < sx; ++i)
+            addQuad(g, j * row + i, j * row + i + 1, (j + 1) * row + i + 1, (j + 1) * row + i);
     g.normals.assign(g.faceConnects.size(), ZVector(0, 1, 0));
     return g;
 }
@@ -143,18 +151,19 @@ MeshGeometry makeCube(double w, double h, double d, int segments) {
     };
     const double hw = w / 2, hh = h / 2, hd = d / 2;
     const Side sides[6] = {
-        {{-hw, -hh, hd}, {w, 0, 0}, {0, h, 0}, {0, 0, 1}},     // front
-        {{hw, -hh, -hd}, {-w, 0, 0}, {0, h, 0}, {0, 0, -1}},   // back
-        {{hw, -hh, hd}, {0, 0, -d}, {0, h, 0}, {1, 0, 0}},     // right
-        {{-hw, -hh, -hd}, {0, 0, d}, {0, h, 0}, {-1, 0, 0}},   // left
-        {{-hw, hh, hd}, {w, 0, 0}, {0, 0, -d}, {0, 1, 0}},     // top
-        {{-hw, -hh, -hd}, {w, 0, 0}, {0, 0, d}, {0, -1, 0}},   // bottom
+        {{-hw, -hh, hd}, {w, 0, 0}, {0, h, 0}, {0, 0, 1}},    // front
+        {{hw, -hh, -hd}, {-w, 0, 0}, {0, h, 0}, {0, 0, -1}},  // back
+        {{hw, -hh, hd}, {0, 0, -d}, {0, h, 0}, {1, 0, 0}},    // right
+        {{-hw, -hh, -hd}, {0, 0, d}, {0, h, 0}, {-1, 0, 0}},  // left
+        {{-hw, hh, hd}, {w, 0, 0}, {0, 0, -d}, {0, 1, 0}},    // top
+        {{-hw, -hh, -hd}, {w, 0, 0}, {0, 0, d}, {0, -1, 0}},  // bottom
     };
     for (const Side& s : sides) {
         const int base = static_cast<int>(g.points.size());
         for (int j = 0; j <= segments; ++j)
             for (int i = 0; i <= segments; ++i) {
-                const double u = static_cast<double>(i) / segments, v = static_cast<double>(j) / segments;
+                const double u = static_cast<double>(i) / segments,
+                             v = static_cast<double>(j) / segments;
                 ZVector p = s.origin + s.uAxis * u + s.vAxis * v;
                 g.points.emplace_back(p.x, p.y, p.z);
                 g.u.push_back(static_cast<float>(u));

@@ -18,8 +18,8 @@ struct MeshGeometry {
     std::vector<int> faceCounts;
     std::vector<int> faceConnects;
     std::vector<float> u, v;
-    std::vector<int> uvIds;          ///< per face-vertex, into u/v (empty: no uvs)
-    std::vector<ZVector> normals;    ///< per face-vertex (empty: smooth normals from the faces)
+    std::vector<int> uvIds;        ///< per face-vertex, into u/v (empty: no uvs)
+    std::vector<ZVector> normals;  ///< per face-vertex (empty: smooth normals from the faces)
 
     /// Checks counts, indices in range and at least three corners per face
     /// (degenerate faces are allowed). Sets `error` on failure.
@@ -32,7 +32,7 @@ struct MeshGeometry {
 };
 
 class MeshData : public DataObject {
-public:
+  public:
     MeshData() : DataObject(DataKind::Mesh) {}
     Ref<DataObject> clone() const override {
         auto* m = new MeshData;
@@ -44,7 +44,8 @@ public:
 
 /// Primitives for scenes, centred on the origin, with uvs in [0, 1].
 MeshGeometry makeSphere(double radius, int segmentsAround, int segmentsHigh);
-MeshGeometry makePlane(double width, double height, int segmentsX, int segmentsZ);  ///< in the XZ plane, facing +Y
+MeshGeometry makePlane(double width, double height, int segmentsX,
+                       int segmentsZ);  ///< in the XZ plane, facing +Y
 MeshGeometry makeCube(double width, double height, double depth, int segments);
 
 }  // namespace zinnor

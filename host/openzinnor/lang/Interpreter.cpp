@@ -1013,8 +1013,18 @@ void Interpreter::reset() {
     m_impl->globals.clear();
 }
 
+bool Interpreter::reportsErrors() const {
+    return m_impl->reportErrors;
+}
+
 void Interpreter::setReportErrors(bool report) {
     m_impl->reportErrors = report;
+}
+
+bool Interpreter::parses(const std::string& text) {
+    Program program;
+    SyntaxError error;
+    return parse(text, std::make_shared<const std::string>("<check>"), 1, program, error);
 }
 
 bool Interpreter::isComplete(const std::string& text) {

@@ -77,10 +77,13 @@ public:
 
     /// Whether failures are written to standard error (default true).
     void setReportErrors(bool report);
+    bool reportsErrors() const;
 
     /// Whether the text is complete (balanced braces, parentheses, quotes and
     /// backquotes, ends with ';' or '}'), so the prompt knows when to run it.
     static bool isComplete(const std::string& text);
+    /// Whether the text parses without a syntax error.
+    static bool parses(const std::string& text);
 
 private:
     struct Impl;

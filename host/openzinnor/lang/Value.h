@@ -10,7 +10,7 @@ namespace zinnor::lang {
 /// A value: nothing, an integer, a float (held as a double), a string, or an
 /// array of one of those.
 class Value {
-public:
+  public:
     enum class Type { None, Int, Float, String, IntArray, FloatArray, StringArray };
 
     Value() = default;
@@ -55,7 +55,7 @@ public:
     /// Whether `text` parses fully as a number (so "-3" and "2.5e-1" do, "-p" does not).
     static bool parseNumber(const std::string& text, Value& out);
 
-private:
+  private:
     Type m_type = Type::None;
     int64_t m_int = 0;
     double m_float = 0.0;

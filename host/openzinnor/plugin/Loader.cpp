@@ -52,14 +52,16 @@ std::string Loader::locate(const std::string& nameOrPath, std::string& error) co
         return "";
     }
     // A bare name is a file name in the search path, with or without ".so".
-    const bool hasExt = nameOrPath.size() > 3 && nameOrPath.compare(nameOrPath.size() - 3, 3, ".so") == 0;
+    const bool hasExt =
+        nameOrPath.size() > 3 && nameOrPath.compare(nameOrPath.size() - 3, 3, ".so") == 0;
     for (const std::string& dir : searchPath) {
         std::string candidate = dir + "/" + nameOrPath + (hasExt ? "" : ".so");
         if (isFile(candidate)) return realPath(candidate);
     }
     std::string dirs;
     for (const std::string& d : searchPath) dirs += (dirs.empty() ? "" : ":") + d;
-    error = "cannot find plug-in '" + nameOrPath + "' in the plug-in path (" + (dirs.empty() ? "empty" : dirs) + ")";
+    error = "cannot find plug-in '" + nameOrPath + "' in the plug-in path (" +
+            (dirs.empty() ? "empty" : dirs) + ")";
     return "";
 }
 
@@ -88,19 +90,22 @@ void Loader::close(PluginRecord* plugin) {
 }
 
 ZStatus Loader::load(const std::string& nameOrPath, std::string& name) {
-    if (faults().shouldFail("loadPlugin")) return ZStatus(ZS::kFailure, Faults::message("loadPlugin"));
+    if (faults().shouldFail("loadPlugin"))
+        return ZStatus(ZS::kFailure, Faults::message("loadPlugin"));
     std::string error;
     const std::string path = locate(nameOrPath, error);
     if (path.empty()) return ZStatus(ZS::kFailure, error);
     const std::string pluginName = baseName(path);
     for (auto& p : m_plugins)
         if (p->path == path || p->name == pluginName)
-            return ZStatus(ZS::kFailure, "plug-in '" + pluginName + "' is already loaded (from " + p->path + ")");
+            return ZStatus(ZS::kFailure,
+                           "plug-in '" + pluginName + "' is already loaded (from " + p->path + ")");
 
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        return ZStatus(ZS::kFailure, "cannot load '" + path + "': " + (why ? why : "unknown error"));
+        return ZStatus(ZS::kFailure,
+                       "cannot load '" + path + "': " + (why ? why : "unknown error"));
     }
     auto refuse = [&](const std::string& why) {
         ::dlclose(handle);
@@ -115,8 +120,8 @@ ZStatus Loader::load(const std::string& nameOrPath, std::string& name) {
     const size_t vlen = ::strnlen(version, 32);
     if (vlen == 32) return refuse("its ZApiVersion is not a text");
     if (std::string(version, vlen) != Z_API_VERSION_TEXT)
-        return refuse("it was built for API version '" + std::string(version, vlen) + "', this host provides " +
-                      Z_API_VERSION_TEXT);
+        return refuse("it was built for API version '" + std::string(version, vlen) +
+                      "', this host provides " + Z_API_VERSION_TEXT);
 
     Ref<PluginRecord> record(new PluginRecord);
     record->name = pluginName;
@@ -135,10 +140,12 @@ ZStatus Loader::load(const std::string& nameOrPath, std::string& name) {
         // Nothing of a plug-in that failed to initialise stays behind.
         std::vector<std::string> removed = m_registry.removeAllOwnedBy(record.get());
         for (const std::string& r : removed)
-            diagnostics().warn("removing " + r + " left by the failed initialisation of '" + pluginName + "'");
+            diagnostics().warn("removing " + r + " left by the failed initialisation of '" +
+                               pluginName + "'");
         close(record.get());
         m_plugins.erase(std::remove(m_plugins.begin(), m_plugins.end(), record), m_plugins.end());
-        return ZStatus(ZS::kFailure, "initializePlugin of '" + pluginName + "' failed: " + status.errorString().str());
+        return ZStatus(ZS::kFailure, "initializePlugin of '" + pluginName +
+                                         "' failed: " + status.errorString().str());
     }
     record->initialized = true;
     name = pluginName;
@@ -146,7 +153,8 @@ ZStatus Loader::load(const std::string& nameOrPath, std::string& name) {
 }
 
 ZStatus Loader::unload(const std::string& name) {
-    if (faults().shouldFail("unloadPlugin")) return ZStatus(ZS::kFailure, Faults::message("unloadPlugin"));
+    if (faults().shouldFail("unloadPlugin"))
+        return ZStatus(ZS::kFailure, Faults::message("unloadPlugin"));
     PluginRecord* plugin = find(name);
     if (!plugin) return ZStatus(ZS::kFailure, "plug-in '" + name + "' is not loaded");
     Ref<PluginRecord> keep(plugin);
@@ -161,14 +169,16 @@ ZStatus Loader::unload(const std::string& name) {
     if (!left.empty()) {
         std::string list;
         for (const std::string& l : left) list += (list.empty() ? "" : ", ") + l;
-        return ZStatus(ZS::kFailure, "plug-in '" + plugin->name + "' still has registrations (" + list +
-                                         "); the library stays loaded");
+        return ZStatus(ZS::kFailure, "plug-in '" + plugin->name + "' still has registrations (" +
+                                         list + "); the library stays loaded");
     }
     if (!status)
-        diagnostics().warn("uninitializePlugin of '" + plugin->name + "' failed (" + status.errorString().str() +
+        diagnostics().warn("uninitializePlugin of '" + plugin->name + "' failed (" +
+                           status.errorString().str() +
                            "); nothing of it is registered, so it is unloaded");
     close(plugin);
-    m_plugins.erase(std::remove_if(m_plugins.begin(), m_plugins.end(), [&](auto& p) { return p.get() == plugin; }),
+    m_plugins.erase(std::remove_if(m_plugins.begin(), m_plugins.end(),
+                                   [&](auto& p) { return p.get() == plugin; }),
                     m_plugins.end());
     return ZS::kSuccess;
 }

@@ -12,7 +12,7 @@
 namespace zinnor {
 
 class Loader {
-public:
+  public:
     explicit Loader(Registry& registry);
     ~Loader();
 
@@ -36,7 +36,7 @@ public:
     /// queued commands, contexts, solver instances, data values).
     std::function<void(PluginRecord*)> releaseCode;
 
-private:
+  private:
     std::string locate(const std::string& nameOrPath, std::string& error) const;
     void close(PluginRecord* plugin);
 

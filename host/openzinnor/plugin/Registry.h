@@ -18,7 +18,7 @@ namespace zinnor {
 
 /// A loaded plug-in library.
 class PluginRecord : public ObjectImpl {
-public:
+  public:
     ZFn::Type apiType() const override { return ZFn::kPlugin; }
     bool alive() const override { return loaded; }
 
@@ -63,12 +63,13 @@ struct RegistrationEvent {
 };
 
 class Registry {
-public:
+  public:
     Registry();
     ~Registry();
 
-    ZStatus registerNode(const Owner& owner, const std::string& name, unsigned id, ZCreatorFunction creator,
-                         ZInitializeFunction initialize, int kind, const std::string* classification);
+    ZStatus registerNode(const Owner& owner, const std::string& name, unsigned id,
+                         ZCreatorFunction creator, ZInitializeFunction initialize, int kind,
+                         const std::string* classification);
     ZStatus deregisterNode(const Owner& owner, unsigned id);
     /// The host's own node types (owner null); `setup` configures kind codes and DAG membership.
     NodeType* registerHostType(const std::string& name, unsigned id, ZCreatorFunction creator,
@@ -77,10 +78,13 @@ public:
 
     ZStatus registerCommand(const Owner& owner, const std::string& name, ZCreatorFunction creator);
     ZStatus deregisterCommand(const Owner& owner, const std::string& name);
-    ZStatus registerContextCommand(const Owner& owner, const std::string& name, ZCreatorFunction creator,
-                                   const std::string* toolName, ZCreatorFunction toolCreator);
-    ZStatus deregisterContextCommand(const Owner& owner, const std::string& name, const std::string* toolName);
-    ZStatus registerData(const Owner& owner, const std::string& name, unsigned id, ZCreatorFunction creator);
+    ZStatus registerContextCommand(const Owner& owner, const std::string& name,
+                                   ZCreatorFunction creator, const std::string* toolName,
+                                   ZCreatorFunction toolCreator);
+    ZStatus deregisterContextCommand(const Owner& owner, const std::string& name,
+                                     const std::string* toolName);
+    ZStatus registerData(const Owner& owner, const std::string& name, unsigned id,
+                         ZCreatorFunction creator);
     ZStatus deregisterData(const Owner& owner, unsigned id);
     ZStatus registerIkSolver(const Owner& owner, const std::string& name, ZCreatorFunction creator);
     ZStatus deregisterIkSolver(const Owner& owner, const std::string& name);
@@ -109,7 +113,7 @@ public:
     /// Whether a command name is taken by a host built-in (checked by registerCommand).
     std::function<bool(const std::string&)> isBuiltinCommand;
 
-private:
+  private:
     ZStatus fail(const std::string& op, const std::string& name, const std::string& message);
     void record(const std::string& op, const std::string& name, bool ok);
     bool idTaken(unsigned id) const;

@@ -43,7 +43,8 @@ struct NodeInputs {
     Attribute* farPointObj = nullptr;
     Attribute* farPointWorld = nullptr;
     Attribute* lightDataArray = nullptr;
-    std::vector<int> lightIndices;  ///< where the scene's lights go (connected elements are left alone)
+    std::vector<int>
+        lightIndices;  ///< where the scene's lights go (connected elements are left alone)
 };
 
 struct Network {
@@ -101,7 +102,9 @@ void writeLeaves(NodeImpl* n, Attribute* a, const float* values, size_t count) {
     for (size_t i = 0; i < k; ++i) {
         const Leaf& leaf = a->leaves[i];
         if (leaf.attribute->kind == AttrKind::Numeric || leaf.attribute->kind == AttrKind::Unit) {
-            ZFnNumericData::Type t = leaf.attribute->kind == AttrKind::Unit ? ZFnNumericData::kDouble : leaf.attribute->numericType;
+            ZFnNumericData::Type t = leaf.attribute->kind == AttrKind::Unit
+                                         ? ZFnNumericData::kDouble
+                                         : leaf.attribute->numericType;
             if (t == ZFnNumericData::kFloat)
                 std::memcpy(p + leaf.offset, &values[i], sizeof(float));
             else
@@ -128,8 +131,8 @@ bool readFloats(NodeImpl* n, Attribute* a, float* out, size_t count) {
     const size_t k = std::min(count, a->leaves.size());
     for (size_t i = 0; i < k; ++i) {
         const Leaf& leaf = a->leaves[i];
-        out[i] = static_cast<float>(readNumber(p + leaf.offset, leaf.attribute->kind == AttrKind::Unit
-                                                                    ? ZFnNumericData::kDouble
+        out[i] = static_cast<float>(readNumber(
+            p + leaf.offset, leaf.attribute->kind == AttrKind::Unit ? ZFnNumericData::kDouble
                                                                     : leaf.attribute->numericType));
     }
     for (size_t i = k; i < count; ++i) out[i] = k ? out[k - 1] : 0.0f;
@@ -145,11 +148,13 @@ std::unique_ptr<Network> networkFor(HostState& h, NodeImpl* group, const char* s
     auto net = std::make_unique<Network>();
     net->root = c->src;
     net->output = c->srcAttr;
-    if (Attribute* t = c->src->findAttribute("outTransparency"); t && t->leaves.size() == 3) net->transparency = t;
+    if (Attribute* t = c->src->findAttribute("outTransparency"); t && t->leaves.size() == 3)
+        net->transparency = t;
     std::vector<NodeImpl*> order{c->src};
     for (size_t i = 0; i < order.size(); ++i)
         for (Connection* in : order[i]->incoming)
-            if (std::find(order.begin(), order.end(), in->src) == order.end()) order.push_back(in->src);
+            if (std::find(order.begin(), order.end(), in->src) == order.end())
+                order.push_back(in->src);
     for (NodeImpl* n : order) {
         NodeInputs ni;
         ni.node = n;
@@ -171,11 +176,13 @@ std::unique_ptr<Network> networkFor(HostState& h, NodeImpl* group, const char* s
             Slot* storage = n->slotFor(l);
             std::vector<int> connected;
             for (Connection* in : n->incoming)
-                if (in->dstAttr->storageRoot == l && in->dstIndex >= 0) connected.push_back(in->dstIndex);
+                if (in->dstAttr->storageRoot == l && in->dstIndex >= 0)
+                    connected.push_back(in->dstIndex);
             if (storage) {
                 std::vector<uint32_t> drop;
                 for (const Element& e : storage->elements)
-                    if (std::find(connected.begin(), connected.end(), static_cast<int>(e.index)) == connected.end())
+                    if (std::find(connected.begin(), connected.end(), static_cast<int>(e.index)) ==
+                        connected.end())
                         drop.push_back(e.index);
                 for (uint32_t i : drop) n->removeElement(l, i);
             }
@@ -193,8 +200,10 @@ void planLightIndices(Network& net, unsigned count) {
         std::vector<int> connected = ni.lightIndices;
         ni.lightIndices.clear();
         for (int i = 0; ni.lightIndices.size() < count; ++i)
-            if (std::find(connected.begin(), connected.end(), i) == connected.end()) ni.lightIndices.push_back(i);
-        for (int i : ni.lightIndices) ni.node->valuePtr(ni.lightDataArray, i, true);  // make them now, not per sample
+            if (std::find(connected.begin(), connected.end(), i) == connected.end())
+                ni.lightIndices.push_back(i);
+        for (int i : ni.lightIndices)
+            ni.node->valuePtr(ni.lightDataArray, i, true);  // make them now, not per sample
     }
 }
 
@@ -206,7 +215,8 @@ struct Sample {
     const ZFloatMatrix* worldToEye = nullptr;
 };
 
-void setInputs(NodeInputs& ni, const Sample& s, const std::vector<LightValue>& lights, bool volume) {
+void setInputs(NodeInputs& ni, const Sample& s, const std::vector<LightValue>& lights,
+               bool volume) {
     NodeImpl* n = ni.node;
     const float uv[2] = {s.u, s.v};
     const float fs[3] = {s.filter, s.filter, 0.0f};
@@ -217,7 +227,8 @@ void setInputs(NodeInputs& ni, const Sample& s, const std::vector<LightValue>& l
     if (ni.filterSize) writeLeaves(n, ni.filterSize, fs, 3);
     if (ni.pointWorld) writeLeaves(n, ni.pointWorld, &s.pointWorld.x, 3);
     if (ni.pointObj) writeLeaves(n, ni.pointObj, &s.pointObj.x, 3);
-    if (ni.matrixObjectToWorld && s.objectToWorld) writeMatrix(n, ni.matrixObjectToWorld, *s.objectToWorld);
+    if (ni.matrixObjectToWorld && s.objectToWorld)
+        writeMatrix(n, ni.matrixObjectToWorld, *s.objectToWorld);
     if (ni.matrixWorldToEye && s.worldToEye) writeMatrix(n, ni.matrixWorldToEye, *s.worldToEye);
     if (volume) {
         if (ni.farPointCamera) writeLeaves(n, ni.farPointCamera, &s.farCamera.x, 3);
@@ -229,10 +240,12 @@ void setInputs(NodeInputs& ni, const Sample& s, const std::vector<LightValue>& l
             unsigned char* p = n->valuePtr(ni.lightDataArray, ni.lightIndices[k], true);
             if (!p) continue;
             const LightValue& l = lights[k];
-            const float values[10] = {l.dir[0],      l.dir[1],      l.dir[2], l.intensity[0], l.intensity[1],
-                                      l.intensity[2], l.ambient,     l.diffuse, l.specular,    l.shadow};
+            const float values[10] = {l.dir[0],       l.dir[1],       l.dir[2],  l.intensity[0],
+                                      l.intensity[1], l.intensity[2], l.ambient, l.diffuse,
+                                      l.specular,     l.shadow};
             const auto& leaves = ni.lightDataArray->leaves;
-            for (size_t i = 0; i < leaves.size() && i < 10; ++i) writeNumber(p + leaves[i].offset, leaves[i].attribute->numericType, values[i]);
+            for (size_t i = 0; i < leaves.size() && i < 10; ++i)
+                writeNumber(p + leaves[i].offset, leaves[i].attribute->numericType, values[i]);
         }
     }
     // Every output is dirtied: some nodes declare no dependency on their sample inputs.
@@ -240,8 +253,8 @@ void setInputs(NodeInputs& ni, const Sample& s, const std::vector<LightValue>& l
 }
 
 /// Evaluates a network for one sample: its colour and transparency.
-void shadeNetwork(Network& net, const Sample& s, const std::vector<LightValue>& lights, bool volume, float color[3],
-                  float transparency[3], RenderStats& stats) {
+void shadeNetwork(Network& net, const Sample& s, const std::vector<LightValue>& lights, bool volume,
+                  float color[3], float transparency[3], RenderStats& stats) {
     for (NodeInputs& ni : net.nodes) setInputs(ni, s, lights, volume);
     net.root->evaluate(net.output, -1);
     if (!readFloats(net.root, net.output, color, 3)) color[0] = color[1] = color[2] = 0.0f;
@@ -256,25 +269,27 @@ void shadeNetwork(Network& net, const Sample& s, const std::vector<LightValue>& 
 // --- the render ---------------------------------------------------------------
 
 class Render {
-public:
-    Render(HostState& h, const RenderOptions& o, RenderStats& st) : m_host(h), m_options(o), m_stats(st) {}
+  public:
+    Render(HostState& h, const RenderOptions& o, RenderStats& st)
+        : m_host(h), m_options(o), m_stats(st) {}
     ~Render() {
         if (m_scene) rtcReleaseScene(m_scene);
         if (m_device) rtcReleaseDevice(m_device);
     }
     ZStatus run(Image& image);
 
-private:
+  private:
     ZStatus setUpCamera();
     ZStatus gatherObjects();
     void gatherLights();
     ZStatus buildScene();
     void displace(Object& o, Network& net, MeshGeometry& g);
     void lightsAt(const ZVector& pw, const ZFloatVector& nc, std::vector<LightValue>& out);
-    void shadeRay(const ZVector& origin, const ZVector& dir, const ZFloatVector& dirCamera, float footprint, int depth,
-                  float out[4]);
+    void shadeRay(const ZVector& origin, const ZVector& dir, const ZFloatVector& dirCamera,
+                  float footprint, int depth, float out[4]);
     bool intersect(const ZVector& origin, const ZVector& dir, float tnear, RTCRayHit& rh);
-    void surfaceSample(const Object& o, const RTCRayHit& rh, const ZVector& origin, const ZVector& dir, Sample& s, float footprint);
+    void surfaceSample(const Object& o, const RTCRayHit& rh, const ZVector& origin,
+                       const ZVector& dir, Sample& s, float footprint);
     void warn(const std::string& text) {
         m_stats.warnings.push_back(text);
         diagnostics().warn("render: " + text);
@@ -331,7 +346,8 @@ ZStatus Render::setUpCamera() {
 void Render::gatherLights() {
     for (auto& ref : m_host.graph.nodes()) {
         NodeImpl* n = ref.get();
-        if (!n->hasFn(ZFn::kLight) || n->type->apiType == ZFn::kTransform || !dag::isVisible(n)) continue;
+        if (!n->hasFn(ZFn::kLight) || n->type->apiType == ZFn::kTransform || !dag::isVisible(n))
+            continue;
         SceneLight l;
         const ZFn::Type t = n->type->apiType;
         l.kind = t == ZFn::kDirectionalLight ? SceneLight::Kind::Directional
@@ -365,15 +381,18 @@ void Render::gatherLights() {
                 l.kind = SceneLight::Kind::Record;
                 float v[10];
                 for (size_t i = 0; i < 10 && i < lights->leaves.size(); ++i)
-                    v[i] = static_cast<float>(readNumber(p + lights->leaves[i].offset, lights->leaves[i].attribute->numericType));
-                l.record = LightValue{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], v[7], v[8], v[9]};
+                    v[i] = static_cast<float>(readNumber(p + lights->leaves[i].offset,
+                                                         lights->leaves[i].attribute->numericType));
+                l.record =
+                    LightValue{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], v[7], v[8], v[9]};
                 m_lights.push_back(l);
             }
         }
     }
     m_stats.lights = static_cast<unsigned>(m_lights.size());
     m_lightValues.resize(m_lights.size());
-    if (m_lights.empty()) warn("the scene has no lights; only ambient-free colours (incandescence) will show");
+    if (m_lights.empty())
+        warn("the scene has no lights; only ambient-free colours (incandescence) will show");
 }
 
 void Render::displace(Object& o, Network& net, MeshGeometry& g) {
@@ -392,10 +411,14 @@ void Render::displace(Object& o, Network& net, MeshGeometry& g) {
         ZVector nc = (normals[i] * o.objectToWorld) * m_worldToCamera;
         nc.normalize();
         Sample s;
-        s.pointObj = ZFloatVector(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-        s.pointWorld = ZFloatVector(static_cast<float>(pw.x), static_cast<float>(pw.y), static_cast<float>(pw.z));
-        s.pointCamera = ZFloatVector(static_cast<float>(pc.x), static_cast<float>(pc.y), static_cast<float>(pc.z));
-        s.normalCamera = ZFloatVector(static_cast<float>(nc.x), static_cast<float>(nc.y), static_cast<float>(nc.z));
+        s.pointObj =
+            ZFloatVector(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        s.pointWorld = ZFloatVector(static_cast<float>(pw.x), static_cast<float>(pw.y),
+                                    static_cast<float>(pw.z));
+        s.pointCamera = ZFloatVector(static_cast<float>(pc.x), static_cast<float>(pc.y),
+                                     static_cast<float>(pc.z));
+        s.normalCamera = ZFloatVector(static_cast<float>(nc.x), static_cast<float>(nc.y),
+                                      static_cast<float>(nc.z));
         s.u = vu[i];
         s.v = vv[i];
         s.objectToWorld = &o.objectToWorldF;
@@ -427,14 +450,16 @@ ZStatus Render::gatherObjects() {
             auto net = [&](const char* slot) -> Network* {
                 auto key = std::make_pair(group, std::string(slot));
                 auto it = m_networks.find(key);
-                if (it == m_networks.end()) it = m_networks.emplace(key, networkFor(m_host, group, slot)).first;
+                if (it == m_networks.end())
+                    it = m_networks.emplace(key, networkFor(m_host, group, slot)).first;
                 return it->second.get();
             };
             o.surface = net("surfaceShader");
             o.volume = net("volumeShader");
             displacement = net("displacementShader");
         } else {
-            warn("'" + n->name + "' has no shading group; it is rendered with the default grey material");
+            warn("'" + n->name +
+                 "' has no shading group; it is rendered with the default grey material");
         }
         if (!o.surface && !o.volume) o.defaultMaterial = true;
         MeshGeometry g = *geometry;
@@ -462,7 +487,8 @@ ZStatus Render::gatherObjects() {
         for (const ZVector& nrm : normals) {
             ZVector w = nrm * normalMatrix;
             w.normalize();
-            o.worldNormals.emplace_back(static_cast<float>(w.x), static_cast<float>(w.y), static_cast<float>(w.z));
+            o.worldNormals.emplace_back(static_cast<float>(w.x), static_cast<float>(w.y),
+                                        static_cast<float>(w.z));
         }
         o.hasUvs = !g.uvIds.empty();
         if (o.hasUvs) {
@@ -475,23 +501,32 @@ ZStatus Render::gatherObjects() {
         size_t at = 0;
         for (int count : g.faceCounts) {
             for (int k = 1; k + 1 < count; ++k) {
-                const int fv[3] = {static_cast<int>(at), static_cast<int>(at) + k, static_cast<int>(at) + k + 1};
+                const int fv[3] = {static_cast<int>(at), static_cast<int>(at) + k,
+                                   static_cast<int>(at) + k + 1};
                 for (int c : fv) {
-                    o.triangles.push_back(static_cast<unsigned>(g.faceConnects[static_cast<size_t>(c)]));
+                    o.triangles.push_back(
+                        static_cast<unsigned>(g.faceConnects[static_cast<size_t>(c)]));
                     o.triangleFaceVertices.push_back(c);
                 }
                 // How much uv a unit of world length covers on this triangle (for filter sizes).
                 float ratio = 0;
                 if (o.hasUvs) {
                     auto wp = [&](int c) {
-                        const size_t v = static_cast<size_t>(g.faceConnects[static_cast<size_t>(c)]) * 3;
-                        return ZVector(o.worldPoints[v], o.worldPoints[v + 1], o.worldPoints[v + 2]);
+                        const size_t v =
+                            static_cast<size_t>(g.faceConnects[static_cast<size_t>(c)]) * 3;
+                        return ZVector(o.worldPoints[v], o.worldPoints[v + 1],
+                                       o.worldPoints[v + 2]);
                     };
-                    const double worldArea = ((wp(fv[1]) - wp(fv[0])) ^ (wp(fv[2]) - wp(fv[0]))).length();
-                    const double du1 = o.fvU[static_cast<size_t>(fv[1])] - o.fvU[static_cast<size_t>(fv[0])];
-                    const double dv1 = o.fvV[static_cast<size_t>(fv[1])] - o.fvV[static_cast<size_t>(fv[0])];
-                    const double du2 = o.fvU[static_cast<size_t>(fv[2])] - o.fvU[static_cast<size_t>(fv[0])];
-                    const double dv2 = o.fvV[static_cast<size_t>(fv[2])] - o.fvV[static_cast<size_t>(fv[0])];
+                    const double worldArea =
+                        ((wp(fv[1]) - wp(fv[0])) ^ (wp(fv[2]) - wp(fv[0]))).length();
+                    const double du1 =
+                        o.fvU[static_cast<size_t>(fv[1])] - o.fvU[static_cast<size_t>(fv[0])];
+                    const double dv1 =
+                        o.fvV[static_cast<size_t>(fv[1])] - o.fvV[static_cast<size_t>(fv[0])];
+                    const double du2 =
+                        o.fvU[static_cast<size_t>(fv[2])] - o.fvU[static_cast<size_t>(fv[0])];
+                    const double dv2 =
+                        o.fvV[static_cast<size_t>(fv[2])] - o.fvV[static_cast<size_t>(fv[0])];
                     const double uvArea = std::fabs(du1 * dv2 - du2 * dv1);
                     if (worldArea > 0) ratio = static_cast<float>(std::sqrt(uvArea / worldArea));
                 }
@@ -513,13 +548,14 @@ ZStatus Render::buildScene() {
         Object& o = m_objects[i];
         RTCGeometry geom = rtcNewGeometry(m_device, RTC_GEOMETRY_TYPE_TRIANGLE);
         const size_t nv = o.worldPoints.size() / 3, nt = o.triangles.size() / 3;
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                              3 * sizeof(float), nv));
-        auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                                 3 * sizeof(unsigned), nt));
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
+            geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), nv));
+        auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), nt));
         if (!v || !t) {
             rtcReleaseGeometry(geom);
-            return ZStatus(ZS::kFailure, "out of memory for the geometry of '" + o.shape->name + "'");
+            return ZStatus(ZS::kFailure,
+                           "out of memory for the geometry of '" + o.shape->name + "'");
         }
         std::memcpy(v, o.worldPoints.data(), o.worldPoints.size() * sizeof(float));
         std::memcpy(t, o.triangles.data(), o.triangles.size() * sizeof(unsigned));
@@ -572,7 +608,8 @@ void Render::lightsAt(const ZVector& pw, const ZFloatVector& nc, std::vector<Lig
             distance = toLight.length();
             if (distance > 0) toLight = toLight / distance;
             if (l.decay == 1) falloff = static_cast<float>(1.0 / std::max(distance, 1e-6));
-            if (l.decay >= 2) falloff = static_cast<float>(1.0 / std::max(distance * distance, 1e-12));
+            if (l.decay >= 2)
+                falloff = static_cast<float>(1.0 / std::max(distance * distance, 1e-12));
         }
         bool shadowed = false;
         if (l.shadows) {
@@ -586,7 +623,8 @@ void Render::lightsAt(const ZVector& pw, const ZFloatVector& nc, std::vector<Lig
             ray.dir_y = static_cast<float>(toLight.y);
             ray.dir_z = static_cast<float>(toLight.z);
             ray.tnear = eps;
-            ray.tfar = std::isfinite(distance) ? static_cast<float>(distance) - eps : std::numeric_limits<float>::infinity();
+            ray.tfar = std::isfinite(distance) ? static_cast<float>(distance) - eps
+                                               : std::numeric_limits<float>::infinity();
             ray.mask = 0xffffffffu;
             ray.flags = 0;
             ray.time = 0;
@@ -596,14 +634,18 @@ void Render::lightsAt(const ZVector& pw, const ZFloatVector& nc, std::vector<Lig
         ZVector dc = toLight * m_worldToCamera;
         dc.normalize();
         const float scale = shadowed ? 0.0f : falloff;
-        v = LightValue{{static_cast<float>(dc.x), static_cast<float>(dc.y), static_cast<float>(dc.z)},
-                       {l.color[0] * scale, l.color[1] * scale, l.color[2] * scale},
-                       0, 1, 1, shadowed ? 1.0f : 0.0f};
+        v = LightValue{
+            {static_cast<float>(dc.x), static_cast<float>(dc.y), static_cast<float>(dc.z)},
+            {l.color[0] * scale, l.color[1] * scale, l.color[2] * scale},
+            0,
+            1,
+            1,
+            shadowed ? 1.0f : 0.0f};
     }
 }
 
-void Render::surfaceSample(const Object& o, const RTCRayHit& rh, const ZVector& origin, const ZVector& dir, Sample& s,
-                           float footprint) {
+void Render::surfaceSample(const Object& o, const RTCRayHit& rh, const ZVector& origin,
+                           const ZVector& dir, Sample& s, float footprint) {
     const unsigned tri = rh.hit.primID;
     const float b1 = rh.hit.u, b2 = rh.hit.v, b0 = 1.0f - b1 - b2;
     const int* fv = &o.triangleFaceVertices[static_cast<size_t>(tri) * 3];
@@ -611,25 +653,32 @@ void Render::surfaceSample(const Object& o, const RTCRayHit& rh, const ZVector& 
     auto lerp3 = [&](const std::vector<float>& pts) {
         ZFloatVector r;
         for (int c = 0; c < 3; ++c)
-            r[static_cast<unsigned>(c)] = b0 * pts[vi[0] * 3 + static_cast<unsigned>(c)] + b1 * pts[vi[1] * 3 + static_cast<unsigned>(c)] +
+            r[static_cast<unsigned>(c)] = b0 * pts[vi[0] * 3 + static_cast<unsigned>(c)] +
+                                          b1 * pts[vi[1] * 3 + static_cast<unsigned>(c)] +
                                           b2 * pts[vi[2] * 3 + static_cast<unsigned>(c)];
         return r;
     };
     const ZVector pw = origin + dir * static_cast<double>(rh.ray.tfar);
-    s.pointWorld = ZFloatVector(static_cast<float>(pw.x), static_cast<float>(pw.y), static_cast<float>(pw.z));
+    s.pointWorld =
+        ZFloatVector(static_cast<float>(pw.x), static_cast<float>(pw.y), static_cast<float>(pw.z));
     s.pointObj = lerp3(o.objectPoints);
     const ZPoint pc = ZPoint(pw.x, pw.y, pw.z) * m_worldToCamera;
-    s.pointCamera = ZFloatVector(static_cast<float>(pc.x), static_cast<float>(pc.y), static_cast<float>(pc.z));
-    ZFloatVector nw = o.worldNormals[static_cast<size_t>(fv[0])] * b0 + o.worldNormals[static_cast<size_t>(fv[1])] * b1 +
+    s.pointCamera =
+        ZFloatVector(static_cast<float>(pc.x), static_cast<float>(pc.y), static_cast<float>(pc.z));
+    ZFloatVector nw = o.worldNormals[static_cast<size_t>(fv[0])] * b0 +
+                      o.worldNormals[static_cast<size_t>(fv[1])] * b1 +
                       o.worldNormals[static_cast<size_t>(fv[2])] * b2;
     ZVector nc = ZVector(nw.x, nw.y, nw.z) * m_normalToCamera;
     nc.normalize();
-    s.normalCamera = ZFloatVector(static_cast<float>(nc.x), static_cast<float>(nc.y), static_cast<float>(nc.z));
+    s.normalCamera =
+        ZFloatVector(static_cast<float>(nc.x), static_cast<float>(nc.y), static_cast<float>(nc.z));
     // Shading normals face the eye (surfaces are two-sided).
     if (s.normalCamera * s.rayDirection > 0.0f) s.normalCamera = -s.normalCamera;
     if (o.hasUvs) {
-        s.u = b0 * o.fvU[static_cast<size_t>(fv[0])] + b1 * o.fvU[static_cast<size_t>(fv[1])] + b2 * o.fvU[static_cast<size_t>(fv[2])];
-        s.v = b0 * o.fvV[static_cast<size_t>(fv[0])] + b1 * o.fvV[static_cast<size_t>(fv[1])] + b2 * o.fvV[static_cast<size_t>(fv[2])];
+        s.u = b0 * o.fvU[static_cast<size_t>(fv[0])] + b1 * o.fvU[static_cast<size_t>(fv[1])] +
+              b2 * o.fvU[static_cast<size_t>(fv[2])];
+        s.v = b0 * o.fvV[static_cast<size_t>(fv[0])] + b1 * o.fvV[static_cast<size_t>(fv[1])] +
+              b2 * o.fvV[static_cast<size_t>(fv[2])];
     } else {
         s.u = s.v = 0.0f;
     }
@@ -639,8 +688,8 @@ void Render::surfaceSample(const Object& o, const RTCRayHit& rh, const ZVector& 
     s.worldToEye = &m_worldToEyeF;
 }
 
-void Render::shadeRay(const ZVector& origin, const ZVector& dir, const ZFloatVector& dirCamera, float footprint, int depth,
-                      float out[4]) {
+void Render::shadeRay(const ZVector& origin, const ZVector& dir, const ZFloatVector& dirCamera,
+                      float footprint, int depth, float out[4]) {
     out[0] = out[1] = out[2] = out[3] = 0.0f;
     RTCRayHit rh;
     const float eps = static_cast<float>(1e-5 * m_sceneScale);
@@ -659,14 +708,17 @@ void Render::shadeRay(const ZVector& origin, const ZVector& dir, const ZFloatVec
         } else {
             // The default material: grey Lambert.
             for (const LightValue& l : m_lightValues) {
-                const float nl = l.dir[0] * s.normalCamera.x + l.dir[1] * s.normalCamera.y + l.dir[2] * s.normalCamera.z;
+                const float nl = l.dir[0] * s.normalCamera.x + l.dir[1] * s.normalCamera.y +
+                                 l.dir[2] * s.normalCamera.z;
                 for (int c = 0; c < 3; ++c)
-                    color[c] += l.intensity[c] * (l.ambient + (l.diffuse != 0 && nl > 0 ? nl * 0.8f : 0.0f));
+                    color[c] += l.intensity[c] *
+                                (l.ambient + (l.diffuse != 0 && nl > 0 ? nl * 0.8f : 0.0f));
             }
             for (float& c : color) c *= 0.5f;
         }
     } else {
-        transparency[0] = transparency[1] = transparency[2] = 1.0f;  // a volume alone: its surface is see-through
+        transparency[0] = transparency[1] = transparency[2] =
+            1.0f;  // a volume alone: its surface is see-through
     }
     float coverage = 1.0f - (transparency[0] + transparency[1] + transparency[2]) / 3.0f;
     float behind[4] = {0, 0, 0, 0};
@@ -679,9 +731,12 @@ void Render::shadeRay(const ZVector& origin, const ZVector& dir, const ZFloatVec
             far = hitPoint + dir * static_cast<double>(exit.ray.tfar);
         const ZPoint farObj = ZPoint(far.x, far.y, far.z) * o.objectToWorld.inverse();
         const ZPoint farCam = ZPoint(far.x, far.y, far.z) * m_worldToCamera;
-        s.farWorld = ZFloatVector(static_cast<float>(far.x), static_cast<float>(far.y), static_cast<float>(far.z));
-        s.farObj = ZFloatVector(static_cast<float>(farObj.x), static_cast<float>(farObj.y), static_cast<float>(farObj.z));
-        s.farCamera = ZFloatVector(static_cast<float>(farCam.x), static_cast<float>(farCam.y), static_cast<float>(farCam.z));
+        s.farWorld = ZFloatVector(static_cast<float>(far.x), static_cast<float>(far.y),
+                                  static_cast<float>(far.z));
+        s.farObj = ZFloatVector(static_cast<float>(farObj.x), static_cast<float>(farObj.y),
+                                static_cast<float>(farObj.z));
+        s.farCamera = ZFloatVector(static_cast<float>(farCam.x), static_cast<float>(farCam.y),
+                                   static_cast<float>(farCam.z));
         float vc[3], vt[3];
         lightsAt(pw, s.normalCamera, m_lightValues);
         shadeNetwork(*o.volume, s, m_lightValues, true, vc, vt, m_stats);
@@ -694,7 +749,8 @@ void Render::shadeRay(const ZVector& origin, const ZVector& dir, const ZFloatVec
     } else if (seeThrough && depth < 6) {
         shadeRay(hitPoint, dir, dirCamera, footprint, depth + 1, behind);
     }
-    for (int c = 0; c < 3; ++c) out[c] = color[c] * (1.0f - transparency[c]) + behind[c] * transparency[c];
+    for (int c = 0; c < 3; ++c)
+        out[c] = color[c] * (1.0f - transparency[c]) + behind[c] * transparency[c];
     if (o.volume && !o.surface) {
         for (int c = 0; c < 3; ++c) out[c] = behind[c];
         coverage = 0.0f;
@@ -716,7 +772,8 @@ ZStatus Render::run(Image& image) {
 
     image.resize(m_options.width, m_options.height);
     const int n = m_options.samplesPerAxis;
-    const double pixelAngle = m_ortho ? 2.0 * m_orthoHalfWidth / m_options.width : 2.0 * m_tanX / m_options.width;
+    const double pixelAngle =
+        m_ortho ? 2.0 * m_orthoHalfWidth / m_options.width : 2.0 * m_tanX / m_options.width;
     const float footprint = static_cast<float>(pixelAngle / n);
     const ZVector eye(m_cameraToWorld[3][0], m_cameraToWorld[3][1], m_cameraToWorld[3][2]);
     auto lastReport = start;
@@ -731,7 +788,9 @@ ZStatus Render::run(Image& image) {
                     ZVector dirCam, origin = eye;
                     if (m_ortho) {
                         dirCam = ZVector(0, 0, -1);
-                        const ZPoint o = ZPoint((2 * sx - 1) * m_orthoHalfWidth, (1 - 2 * sy) * m_orthoHalfHeight, 0) * m_cameraToWorld;
+                        const ZPoint o = ZPoint((2 * sx - 1) * m_orthoHalfWidth,
+                                                (1 - 2 * sy) * m_orthoHalfHeight, 0) *
+                                         m_cameraToWorld;
                         origin = ZVector(o.x, o.y, o.z);
                     } else {
                         dirCam = ZVector((2 * sx - 1) * m_tanX, (1 - 2 * sy) * m_tanY, -1);
@@ -740,9 +799,11 @@ ZStatus Render::run(Image& image) {
                     ZVector dir = dirCam * m_cameraToWorld;
                     dir.normalize();
                     float c[4];
-                    shadeRay(origin, dir,
-                             ZFloatVector(static_cast<float>(dirCam.x), static_cast<float>(dirCam.y), static_cast<float>(dirCam.z)),
-                             footprint, 0, c);
+                    shadeRay(
+                        origin, dir,
+                        ZFloatVector(static_cast<float>(dirCam.x), static_cast<float>(dirCam.y),
+                                     static_cast<float>(dirCam.z)),
+                        footprint, 0, c);
                     ++m_stats.primaryRays;
                     for (int k = 0; k < 4; ++k) sum[k] += c[k];
                 }
@@ -751,9 +812,10 @@ ZStatus Render::run(Image& image) {
         }
         if (m_options.progress) {
             const auto now = std::chrono::steady_clock::now();
-            if (now - start > std::chrono::milliseconds(500) && now - lastReport > std::chrono::milliseconds(200)) {
-                std::fprintf(stderr, "\rrender: %3d%% (row %d of %d)", (y + 1) * 100 / m_options.height, y + 1,
-                             m_options.height);
+            if (now - start > std::chrono::milliseconds(500) &&
+                now - lastReport > std::chrono::milliseconds(200)) {
+                std::fprintf(stderr, "\rrender: %3d%% (row %d of %d)",
+                             (y + 1) * 100 / m_options.height, y + 1, m_options.height);
                 std::fflush(stderr);
                 lastReport = now;
                 reported = true;
@@ -761,19 +823,23 @@ ZStatus Render::run(Image& image) {
         }
     }
     if (reported) {
-        std::fprintf(stderr, "\rrender: 100%% (row %d of %d)\n", m_options.height, m_options.height);
+        std::fprintf(stderr, "\rrender: 100%% (row %d of %d)\n", m_options.height,
+                     m_options.height);
         std::fflush(stderr);
     }
-    m_stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m_stats.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return ZS::kSuccess;
 }
 
 }  // namespace
 
-ZStatus renderScene(HostState& host, const RenderOptions& options, Image& image, RenderStats& stats) {
+ZStatus renderScene(HostState& host, const RenderOptions& options, Image& image,
+                    RenderStats& stats) {
     if (options.width < 1 || options.height < 1)
-        return ZStatus(ZS::kInvalidParameter, "the image size must be at least 1 x 1 (got " + std::to_string(options.width) +
-                                                  " x " + std::to_string(options.height) + ")");
+        return ZStatus(ZS::kInvalidParameter, "the image size must be at least 1 x 1 (got " +
+                                                  std::to_string(options.width) + " x " +
+                                                  std::to_string(options.height) + ")");
     if (options.width > 16384 || options.height > 16384)
         return ZStatus(ZS::kInvalidParameter, "the image size is limited to 16384 x 16384");
     if (options.samplesPerAxis < 1 || options.samplesPerAxis > 16)
@@ -787,14 +853,24 @@ ZStatus renderScene(HostState& host, const RenderOptions& options, Image& image,
 namespace {
 
 lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& words) {
-    Words w(words, {{"-camera", 1}, {"-cam", 1}, {"-w", 1}, {"-width", 1}, {"-h", 1}, {"-height", 1},
-                    {"-aa", 1}, {"-o", 1}, {"-output", 1}, {"-quiet", 0}});
+    Words w(words, {{"-camera", 1},
+                    {"-cam", 1},
+                    {"-w", 1},
+                    {"-width", 1},
+                    {"-h", 1},
+                    {"-height", 1},
+                    {"-aa", 1},
+                    {"-o", 1},
+                    {"-output", 1},
+                    {"-quiet", 0}});
     RenderOptions options;
     if (const lang::Value* c = w.value("-camera", "-cam")) options.camera = c->asString();
-    const double width = w.number("-w", "-width", options.width), height = w.number("-h", "-height", options.height);
+    const double width = w.number("-w", "-width", options.width),
+                 height = w.number("-h", "-height", options.height);
     const double aa = w.number("-aa", nullptr, options.samplesPerAxis);
     if (!w.problem.empty()) return {false, {}, w.problem};
-    if (!w.positional.empty()) return {false, {}, "unexpected argument '" + w.positional[0].asString() + "'"};
+    if (!w.positional.empty())
+        return {false, {}, "unexpected argument '" + w.positional[0].asString() + "'"};
     if (!(width >= 0 && width <= 1e6 && height >= 0 && height <= 1e6 && aa >= 0 && aa <= 1e6))
         return {false, {}, "the image size and samples must be whole numbers"};
     options.width = static_cast<int>(width);

@@ -35,7 +35,8 @@ struct RenderStats {
 };
 
 /// Renders the scene into `image` (width × height, linear RGBA).
-ZStatus renderScene(HostState& host, const RenderOptions& options, Image& image, RenderStats& stats);
+ZStatus renderScene(HostState& host, const RenderOptions& options, Image& image,
+                    RenderStats& stats);
 
 /// Registers the `render` command.
 void registerRenderCommand(HostState& host);
