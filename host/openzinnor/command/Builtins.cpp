@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace zinnor {
@@ -436,10 +437,9 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
                      plugName(PlugRef{c->src, c->srcAttr, c->srcIndex}) + "'; disconnect it first");
     const Value* type = w.value("-type");
     const std::string typeText = type ? type->asString() : "";
-    unsigned char* ptr = p.node->valuePtr(a, p.element, true);
-    if (!ptr) return error("'" + name + "' has no storage");
-
-    SavedValue before = saveValue(a, ptr);
+    // Everything is checked before anything is stored, so a refused value
+    // leaves no trace (not even a new array element).
+    std::function<void(unsigned char*)> write;
     if (a->kind == AttrKind::Typed) {
         if (a->dataKind != DataKind::String || (!typeText.empty() && typeText != "string"))
             return error("'" + name + "' holds " + a->typeName() +
@@ -447,22 +447,26 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
         if (flat.size() != 1)
             return error("'" + name + "' takes one text, got " + std::to_string(flat.size()) +
                          " values");
-        storeData(ptr, new StringData(flat[0].asString()));
+        const std::string text = flat[0].asString();
+        write = [text](unsigned char* ptr) { storeData(ptr, new StringData(text)); };
     } else if (a->kind == AttrKind::Matrix) {
         if (!typeText.empty() && typeText != "matrix" && typeText != "fltMatrix")
             return error("'" + name + "' is a matrix, not " + typeText);
         if (flat.size() != 16)
             return error("'" + name + "' takes 16 values, got " + std::to_string(flat.size()));
-        double m[16];
+        std::vector<double> m(16);
         for (size_t i = 0; i < 16; ++i)
             if (!numberFromValue(flat[i], m[i]))
                 return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
-        for (int i = 0; i < 16; ++i) {
-            if (a->matrixType == 0)
-                reinterpret_cast<float*>(ptr)[i] = static_cast<float>(m[i]);
-            else
-                reinterpret_cast<double*>(ptr)[i] = m[i];
-        }
+        const bool single = a->matrixType == 0;
+        write = [m, single](unsigned char* ptr) {
+            for (size_t i = 0; i < 16; ++i) {
+                if (single)
+                    reinterpret_cast<float*>(ptr)[i] = static_cast<float>(m[i]);
+                else
+                    reinterpret_cast<double*>(ptr)[i] = m[i];
+            }
+        };
     } else {
         if (!typeText.empty() && typeText != "double" && typeText != "double3" &&
             typeText != "float3" && typeText != "float2" && typeText != "double2" &&
@@ -489,12 +493,22 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
             }
             if (!got)
                 return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
-            nums[i] = d;
+            nums[i] = toStored(leaf, d);
         }
-        for (size_t i = 0; i < leaves.size(); ++i)
-            writeNumber(ptr + leaves[i].offset, storageType(leaves[i].attribute),
-                        toStored(leaves[i].attribute, nums[i]));
+        write = [a, nums](unsigned char* ptr) {
+            for (size_t i = 0; i < a->leaves.size(); ++i)
+                writeNumber(ptr + a->leaves[i].offset, storageType(a->leaves[i].attribute),
+                            nums[i]);
+        };
     }
+
+    // An element set for the first time is made now; undo takes it away again.
+    const bool inArray = a->storageRoot && a->storageRoot->isArray();
+    const bool existed = !inArray || p.node->valuePtr(a, p.element, false) != nullptr;
+    unsigned char* ptr = p.node->valuePtr(a, p.element, true);
+    if (!ptr) return error("'" + name + "' has no storage");
+    SavedValue before = saveValue(a, ptr);
+    write(ptr);
     propagateChange(p.node, a, p.element);
     if (!h.undo.suspended()) {
         SavedValue after = saveValue(a, ptr);
@@ -508,8 +522,15 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
             propagateChange(keep.get(), pr.attr, pr.element);
             return ZStatus(ZS::kSuccess);
         };
+        auto undo = [apply, before, existed, keep, pr]() -> ZStatus {
+            if (existed) return apply(before);
+            if (!keep->alive()) return ZStatus(ZS::kFailure, "the node no longer exists");
+            keep->removeElement(pr.attr->storageRoot, static_cast<uint32_t>(pr.element));
+            propagateChange(keep.get(), pr.attr->storageRoot, -1);
+            return ZStatus(ZS::kSuccess);
+        };
         h.undo.push(std::make_unique<FunctionUndoItem>(
-            Dispatcher::commandText("setAttr", words), [apply, before]() { return apply(before); },
+            Dispatcher::commandText("setAttr", words), undo,
             [apply, after]() { return apply(after); }, codeOf(p.node)));
     }
     return ok();
@@ -544,7 +565,20 @@ CommandOutcome connectAttr(HostState& h, const std::vector<Word>& words) {
     if (!src.valid()) return error(err);
     PlugRef dst = plugArg(h, w.positional[1], err);
     if (!dst.valid()) return error(err);
-    ZStatus s = h.graph.connect(src, dst, w.has("-f", "-force"));
+    // What the destination held, so that undo gives it back: its value (or no
+    // element at all) and the connection a forced connect replaces.
+    const bool force = w.has("-f", "-force");
+    PlugRef replacedSrc, replacedDst;
+    if (Connection* c = h.graph.incomingTo(dst); c && force) {
+        replacedSrc = PlugRef{c->src, c->srcAttr, c->srcIndex};
+        replacedDst = PlugRef{c->dst, c->dstAttr, c->dstIndex};
+    }
+    const bool inArray = dst.attr->storageRoot && dst.attr->storageRoot->isArray();
+    const unsigned char* old =
+        dst.element >= 0 || !inArray ? dst.node->valuePtr(dst.attr, dst.element, false) : nullptr;
+    const bool existed = old != nullptr;
+    SavedValue before = existed ? saveValue(dst.attr, old) : SavedValue{};
+    ZStatus s = h.graph.connect(src, dst, force);
     if (!s) return error(s.errorString().str());
     if (dst.attr->isArray() && dst.element < 0) {
         // The connection went to the next free element: find which.
@@ -553,11 +587,25 @@ CommandOutcome connectAttr(HostState& h, const std::vector<Word>& words) {
                 dst.element = c->dstIndex;
     }
     if (!h.undo.suspended()) {
-        Ref<NodeImpl> ks(src.node), kd(dst.node);
+        Ref<NodeImpl> ks(src.node), kd(dst.node), kr(replacedSrc.node);
+        auto undo = [&h, ks, kd, kr, src, dst, replacedSrc, replacedDst, existed,
+                     before]() -> ZStatus {
+            ZStatus st = h.graph.disconnect(src, dst);
+            if (!st) return st;
+            if (replacedSrc.valid() && kr->alive())
+                return h.graph.connect(replacedSrc, replacedDst, false);
+            if (existed) {
+                if (unsigned char* q = kd->valuePtr(dst.attr, dst.element, true))
+                    restoreValue(dst.attr, q, before);
+            } else if (dst.element >= 0 && dst.attr->storageRoot) {
+                kd->removeElement(dst.attr->storageRoot, static_cast<uint32_t>(dst.element));
+            }
+            propagateChange(kd.get(), dst.attr, dst.element);
+            return ZStatus(ZS::kSuccess);
+        };
         h.undo.push(std::make_unique<FunctionUndoItem>(
-            "connectAttr " + plugName(src) + " " + plugName(dst),
-            [&h, ks, kd, src, dst]() { return h.graph.disconnect(src, dst); },
-            [&h, ks, kd, src, dst]() { return h.graph.connect(src, dst, false); },
+            "connectAttr " + plugName(src) + " " + plugName(dst), undo,
+            [&h, ks, kd, src, dst]() { return h.graph.connect(src, dst, true); },
             codeOf(src.node) ? codeOf(src.node) : codeOf(dst.node)));
     }
     return ok(Value::fromString(plugName(src) + " " + plugName(dst)));
