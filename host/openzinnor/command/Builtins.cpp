@@ -327,15 +327,18 @@ CommandOutcome deleteNodes(HostState& h, const std::vector<Word>& words) {
         h.undo.push(std::make_unique<FunctionUndoItem>(
             "delete",
             [&h, saved]() {
-                // Parents come back before their children, so the tree is rebuilt.
-                for (auto& d : *saved) h.graph.reattach(d);
+                // Parents come back before their children, so the tree is rebuilt. A
+                // node whose plug-in has unloaded since cannot come back (a warning
+                // says so); the others do.
+                for (auto& d : *saved) {
+                    ZStatus s = h.graph.reattach(d);
+                    if (!s) diagnostics().warn(s.errorString().str());
+                }
                 return ZStatus(ZS::kSuccess);
             },
             [&h, saved]() {
-                for (auto& d : *saved) {
-                    auto again = h.graph.detach(d.node.get());
-                    d.connections = again.connections;
-                }
+                for (auto& d : *saved)
+                    if (d.node->alive()) d = h.graph.detach(d.node.get());
                 return ZStatus(ZS::kSuccess);
             },
             code));
