@@ -22,18 +22,22 @@ void scene(int around, int high) {
     if (!loaded) {
         loaded = true;
         zinnor::Host::instance().runStartupScripts();
-        zbench::run("loadPlugin \"" ZINNOR_PLUGIN_DIR "/matteSurface.so\";"
+        zbench::run("loadPlugin \"" ZINNOR_PLUGIN_DIR
+                    "/matteSurface.so\";"
                     "loadPlugin \"" ZINNOR_PLUGIN_DIR "/uvChecker.so\";");
     }
-    zbench::run("file -new;"
-                "polySphere -n ball -r 1 -sx " + std::to_string(around) + " -sy " + std::to_string(high) + ";"
-                "sets -renderable true -empty -name ballSG;"
-                "createNode matteSurface -n matte; createNode CheckerNode -n checker;"
-                "connectAttr checker.outColor matte.color;"
-                "connectAttr matte.outColor ballSG.surfaceShader;"
-                "sets -e -forceElement ballSG ball;"
-                "directionalLight -n sun; setAttr sun.rotate -30 20 0;"
-                "camera -n cam; viewPlace cam -eye 0 0 3.2 -lookAt 0 0 0;");
+    zbench::run(
+        "file -new;"
+        "polySphere -n ball -r 1 -sx " +
+        std::to_string(around) + " -sy " + std::to_string(high) +
+        ";"
+        "sets -renderable true -empty -name ballSG;"
+        "createNode matteSurface -n matte; createNode CheckerNode -n checker;"
+        "connectAttr checker.outColor matte.color;"
+        "connectAttr matte.outColor ballSG.surfaceShader;"
+        "sets -e -forceElement ballSG ball;"
+        "directionalLight -n sun; setAttr sun.rotate -30 20 0;"
+        "camera -n cam; viewPlace cam -eye 0 0 3.2 -lookAt 0 0 0;");
 }
 
 struct Measured {
@@ -51,7 +55,8 @@ Measured renderOnce() {
     zinnor::render::RenderStats stats;
     const auto start = std::chrono::steady_clock::now();
     zinnor::render::renderScene(zinnor::hostState(), o, image, stats);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {s / (kSize * kSize), static_cast<double>(stats.shadingSamples) / (kSize * kSize)};
 }
 
@@ -77,19 +82,35 @@ void shadingPerPixel(benchmark::State& state, int around, int high) {
         const float z = 0.5f + 0.001f * static_cast<float>(i++ & 255);
         d.set(normal, {0.0f, 0.0f, z});
         benchmark::DoNotOptimize(d.evaluate(out)[0]);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(s * samplesPerPixel);
     }
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(renderPerPixel, 1k, 32, 16)->Name("sphere 1k triangles/render")->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(shadingPerPixel, 1k, 32, 16)->Name("sphere 1k triangles/shading")->UseManualTime();
-BENCHMARK_CAPTURE(renderPerPixel, 100k, 320, 160)->Name("sphere 100k triangles/render")->UseManualTime()->Iterations(2);
-BENCHMARK_CAPTURE(shadingPerPixel, 100k, 320, 160)->Name("sphere 100k triangles/shading")->UseManualTime();
-BENCHMARK_CAPTURE(renderPerPixel, 1M, 1000, 500)->Name("sphere 1M triangles/render")->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(shadingPerPixel, 1M, 1000, 500)->Name("sphere 1M triangles/shading")->UseManualTime();
+BENCHMARK_CAPTURE(renderPerPixel, 1k, 32, 16)
+    ->Name("sphere 1k triangles/render")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(shadingPerPixel, 1k, 32, 16)
+    ->Name("sphere 1k triangles/shading")
+    ->UseManualTime();
+BENCHMARK_CAPTURE(renderPerPixel, 100k, 320, 160)
+    ->Name("sphere 100k triangles/render")
+    ->UseManualTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(shadingPerPixel, 100k, 320, 160)
+    ->Name("sphere 100k triangles/shading")
+    ->UseManualTime();
+BENCHMARK_CAPTURE(renderPerPixel, 1M, 1000, 500)
+    ->Name("sphere 1M triangles/render")
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(shadingPerPixel, 1M, 1000, 500)
+    ->Name("sphere 1M triangles/shading")
+    ->UseManualTime();
 
 int main(int argc, char** argv) {
     zbench::RatioReporter reporter("render", "shading", "512 x 512 render, per pixel");

@@ -44,8 +44,10 @@ void setUpOnce() {
     if (done) return;
     done = true;
     zinnor::Host::instance().runStartupScripts();
-    zbench::run("loadPlugin \"" ZINNOR_PLUGIN_DIR "/matteSurface.so\";"
-                "loadPlugin \"" ZINNOR_PLUGIN_DIR "/uvChecker.so\";"
+    zbench::run("loadPlugin \"" ZINNOR_PLUGIN_DIR
+                "/matteSurface.so\";"
+                "loadPlugin \"" ZINNOR_PLUGIN_DIR
+                "/uvChecker.so\";"
                 "createNode matteSurface -n matte1; createNode matteSurface -n matte4;"
                 "createNode CheckerNode -n checker;");
 }
@@ -75,8 +77,8 @@ void matteHost(benchmark::State& state, unsigned lights) {
         d.set(normal, {n.x, n.y, n.z});
         benchmark::DoNotOptimize(d.evaluate(out)[0]);
     }
-    state.counters["allocs/sample"] =
-        static_cast<double>(zbench::allocations() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/sample"] = static_cast<double>(zbench::allocations() - before) /
+                                      static_cast<double>(state.iterations());
 }
 
 // The same Lambert arithmetic with the light records in a plain array.
@@ -118,8 +120,8 @@ void checkerHost(benchmark::State& state) {
         d.set(uv, {in.u[k], in.v[k]});
         benchmark::DoNotOptimize(d.evaluate(out)[0]);
     }
-    state.counters["allocs/sample"] =
-        static_cast<double>(zbench::allocations() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/sample"] = static_cast<double>(zbench::allocations() - before) /
+                                      static_cast<double>(state.iterations());
 }
 
 void checkerInline(benchmark::State& state) {
@@ -150,4 +152,6 @@ BENCHMARK_CAPTURE(matteInline, 4, 4u)->Name("matteSurface 4 lights/inline");
 BENCHMARK(checkerHost)->Name("uvChecker/host");
 BENCHMARK(checkerInline)->Name("uvChecker/inline");
 
-int main(int argc, char** argv) { return zbench::runWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+    return zbench::runWithRatios(argc, argv);
+}

@@ -19,7 +19,7 @@ const unsigned kTypeId = 0x81001;
 const char* const kClassification = "shader/surface";
 
 class PhongNode : public ZPxNode {
-public:
+  public:
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
     static void* creator();
@@ -45,18 +45,26 @@ ZTypeId PhongNode::id(kTypeId);
 ZObject PhongNode::translucenceCoeff;
 ZObject PhongNode::diffuseReflectivity;
 ZObject PhongNode::colorR, PhongNode::colorG, PhongNode::colorB, PhongNode::color;
-ZObject PhongNode::incandescenceR, PhongNode::incandescenceG, PhongNode::incandescenceB, PhongNode::incandescence;
+ZObject PhongNode::incandescenceR, PhongNode::incandescenceG, PhongNode::incandescenceB,
+    PhongNode::incandescence;
 ZObject PhongNode::outColorR, PhongNode::outColorG, PhongNode::outColorB, PhongNode::outColor;
-ZObject PhongNode::pointCameraX, PhongNode::pointCameraY, PhongNode::pointCameraZ, PhongNode::pointCamera;
+ZObject PhongNode::pointCameraX, PhongNode::pointCameraY, PhongNode::pointCameraZ,
+    PhongNode::pointCamera;
 ZObject PhongNode::power;
 ZObject PhongNode::specularity;
-ZObject PhongNode::normalCameraX, PhongNode::normalCameraY, PhongNode::normalCameraZ, PhongNode::normalCamera;
-ZObject PhongNode::lightDirectionX, PhongNode::lightDirectionY, PhongNode::lightDirectionZ, PhongNode::lightDirection;
-ZObject PhongNode::lightIntensityR, PhongNode::lightIntensityG, PhongNode::lightIntensityB, PhongNode::lightIntensity;
-ZObject PhongNode::lightAmbient, PhongNode::lightDiffuse, PhongNode::lightSpecular, PhongNode::lightShadowFraction;
+ZObject PhongNode::normalCameraX, PhongNode::normalCameraY, PhongNode::normalCameraZ,
+    PhongNode::normalCamera;
+ZObject PhongNode::lightDirectionX, PhongNode::lightDirectionY, PhongNode::lightDirectionZ,
+    PhongNode::lightDirection;
+ZObject PhongNode::lightIntensityR, PhongNode::lightIntensityG, PhongNode::lightIntensityB,
+    PhongNode::lightIntensity;
+ZObject PhongNode::lightAmbient, PhongNode::lightDiffuse, PhongNode::lightSpecular,
+    PhongNode::lightShadowFraction;
 ZObject PhongNode::lightDataArray;
 
-void* PhongNode::creator() { return new PhongNode; }
+void* PhongNode::creator() {
+    return new PhongNode;
+}
 
 // A compound of three float children: the children first (long and short
 // names in `names`), then the compound; `n` is left on the compound.
@@ -64,8 +72,8 @@ struct Triple {
     ZObject compound, x, y, z;
 };
 
-Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName, const char* const names[6],
-              float dx, float dy, float dz) {
+Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
+              const char* const names[6], float dx, float dy, float dz) {
     Triple t;
     t.x = n.create(names[0], names[1], ZFnNumericData::kFloat, dx);
     t.y = n.create(names[2], names[3], ZFnNumericData::kFloat, dy);
@@ -81,8 +89,12 @@ void setChildren(const Triple& t, void (*flags)(ZFnNumericAttribute&)) {
     }
 }
 
-void storable(ZFnNumericAttribute& a) { a.setStorable(true); }
-void notStorable(ZFnNumericAttribute& a) { a.setStorable(false); }
+void storable(ZFnNumericAttribute& a) {
+    a.setStorable(true);
+}
+void notStorable(ZFnNumericAttribute& a) {
+    a.setStorable(false);
+}
 void lightRecord(ZFnNumericAttribute& a) {
     a.setStorable(false);
     a.setHidden(true);
@@ -106,7 +118,8 @@ ZStatus PhongNode::initialize() {
     n.setUsedAsColor(true);
     n.setDefault(0.0f, 0.58824f, 0.644f);
 
-    const char* const incandescenceNames[6] = {"incandescenceR", "ir", "incandescenceG", "ig", "incandescenceB", "ib"};
+    const char* const incandescenceNames[6] = {"incandescenceR", "ir", "incandescenceG", "ig",
+                                               "incandescenceB", "ib"};
     t = triple(n, "incandescence", "ic", incandescenceNames, 0.0f, 0.0f, 0.0f);
     incandescenceR = t.x, incandescenceG = t.y, incandescenceB = t.z, incandescence = t.compound;
     setChildren(t, storable);
@@ -114,13 +127,15 @@ ZStatus PhongNode::initialize() {
     n.setUsedAsColor(true);
     n.setDefault(0.0f, 0.0f, 0.0f);
 
-    const char* const outColorNames[6] = {"outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"};
+    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
+                                          "ocg",       "outColorB", "ocb"};
     t = triple(n, "outColor", "oc", outColorNames, 0.0f, 0.0f, 0.0f);
     outColorR = t.x, outColorG = t.y, outColorB = t.z, outColor = t.compound;
     n.setStorable(false);
     n.setHidden(true);
 
-    const char* const pointNames[6] = {"pointCameraX", "px", "pointCameraY", "py", "pointCameraZ", "pz"};
+    const char* const pointNames[6] = {"pointCameraX", "px",           "pointCameraY",
+                                       "py",           "pointCameraZ", "pz"};
     t = triple(n, "pointCamera", "pc", pointNames, 1.0f, 1.0f, 1.0f);
     pointCameraX = t.x, pointCameraY = t.y, pointCameraZ = t.z, pointCamera = t.compound;
     setChildren(t, notStorable);
@@ -137,7 +152,8 @@ ZStatus PhongNode::initialize() {
     n.setMax(1.0);
     n.setStorable(true);
 
-    const char* const normalNames[6] = {"normalCameraX", "nx", "normalCameraY", "ny", "normalCameraZ", "nz"};
+    const char* const normalNames[6] = {"normalCameraX", "nx", "normalCameraY", "ny",
+                                        "normalCameraZ", "nz"};
     t = triple(n, "normalCamera", "n", normalNames, 1.0f, 1.0f, 1.0f);
     normalCameraX = t.x, normalCameraY = t.y, normalCameraZ = t.z, normalCamera = t.compound;
     setChildren(t, notStorable);
@@ -146,16 +162,20 @@ ZStatus PhongNode::initialize() {
     n.setDefault(1.0f, 1.0f, 1.0f);
 
     // The per-light record the renderer fills, one element per light.
-    const char* const directionNames[6] = {"lightDirectionX", "ldx", "lightDirectionY", "ldy", "lightDirectionZ", "ldz"};
+    const char* const directionNames[6] = {"lightDirectionX", "ldx", "lightDirectionY", "ldy",
+                                           "lightDirectionZ", "ldz"};
     t = triple(n, "lightDirection", "ld", directionNames, 1.0f, 1.0f, 1.0f);
-    lightDirectionX = t.x, lightDirectionY = t.y, lightDirectionZ = t.z, lightDirection = t.compound;
+    lightDirectionX = t.x, lightDirectionY = t.y, lightDirectionZ = t.z,
+    lightDirection = t.compound;
     setChildren(t, lightRecord);
     lightRecord(n);
     n.setDefault(1.0f, 1.0f, 1.0f);
 
-    const char* const intensityNames[6] = {"lightIntensityR", "lir", "lightIntensityG", "lig", "lightIntensityB", "lib"};
+    const char* const intensityNames[6] = {"lightIntensityR", "lir", "lightIntensityG", "lig",
+                                           "lightIntensityB", "lib"};
     t = triple(n, "lightIntensity", "li", intensityNames, 1.0f, 1.0f, 1.0f);
-    lightIntensityR = t.x, lightIntensityG = t.y, lightIntensityB = t.z, lightIntensity = t.compound;
+    lightIntensityR = t.x, lightIntensityG = t.y, lightIntensityB = t.z,
+    lightIntensity = t.compound;
     setChildren(t, lightRecord);
     lightRecord(n);
     n.setDefault(1.0f, 1.0f, 1.0f);
@@ -169,30 +189,83 @@ ZStatus PhongNode::initialize() {
     lightShadowFraction = n.create("lightShadowFraction", "lsf", ZFnNumericData::kFloat, 0.0);
     lightRecord(n);
 
-    lightDataArray = l.create("lightDataArray", "ltd", lightDirection, lightIntensity, lightAmbient, lightDiffuse,
-                              lightSpecular, lightShadowFraction);
+    lightDataArray = l.create("lightDataArray", "ltd", lightDirection, lightIntensity, lightAmbient,
+                              lightDiffuse, lightSpecular, lightShadowFraction);
     l.setArray(true);
     l.setStorable(false);
     l.setHidden(true);
     l.setDefault(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true, true, false, 0.0f);
 
     // The point compound goes in before its children.
-    const ZObject added[] = {translucenceCoeff, diffuseReflectivity, colorR, colorG, colorB, color,
-                             incandescenceR, incandescenceG, incandescenceB, incandescence,
-                             pointCamera, pointCameraX, pointCameraY, pointCameraZ,
-                             normalCameraX, normalCameraY, normalCameraZ, normalCamera,
-                             lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection,
-                             lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity,
-                             lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction, lightDataArray,
-                             power, specularity, outColorR, outColorG, outColorB, outColor};
+    const ZObject added[] = {translucenceCoeff,
+                             diffuseReflectivity,
+                             colorR,
+                             colorG,
+                             colorB,
+                             color,
+                             incandescenceR,
+                             incandescenceG,
+                             incandescenceB,
+                             incandescence,
+                             pointCamera,
+                             pointCameraX,
+                             pointCameraY,
+                             pointCameraZ,
+                             normalCameraX,
+                             normalCameraY,
+                             normalCameraZ,
+                             normalCamera,
+                             lightDirectionX,
+                             lightDirectionY,
+                             lightDirectionZ,
+                             lightDirection,
+                             lightIntensityR,
+                             lightIntensityG,
+                             lightIntensityB,
+                             lightIntensity,
+                             lightAmbient,
+                             lightDiffuse,
+                             lightSpecular,
+                             lightShadowFraction,
+                             lightDataArray,
+                             power,
+                             specularity,
+                             outColorR,
+                             outColorG,
+                             outColorB,
+                             outColor};
     for (const ZObject& a : added) addAttribute(a);
 
-    const ZObject toColor[] = {translucenceCoeff, diffuseReflectivity, lightIntensity, lightIntensityR,
-                               lightIntensityG, lightIntensityB, incandescenceR, incandescenceG, incandescenceB,
-                               incandescence, pointCameraX, pointCameraY, pointCameraZ, pointCamera,
-                               normalCameraX, normalCameraY, normalCameraZ, normalCamera, lightDataArray,
-                               lightDirection, lightAmbient, lightSpecular, lightDiffuse, lightShadowFraction,
-                               power, specularity, colorR, colorG, colorB, color};
+    const ZObject toColor[] = {translucenceCoeff,
+                               diffuseReflectivity,
+                               lightIntensity,
+                               lightIntensityR,
+                               lightIntensityG,
+                               lightIntensityB,
+                               incandescenceR,
+                               incandescenceG,
+                               incandescenceB,
+                               incandescence,
+                               pointCameraX,
+                               pointCameraY,
+                               pointCameraZ,
+                               pointCamera,
+                               normalCameraX,
+                               normalCameraY,
+                               normalCameraZ,
+                               normalCamera,
+                               lightDataArray,
+                               lightDirection,
+                               lightAmbient,
+                               lightSpecular,
+                               lightDiffuse,
+                               lightShadowFraction,
+                               power,
+                               specularity,
+                               colorR,
+                               colorG,
+                               colorB,
+                               color};
     for (const ZObject& a : toColor) attributeAffects(a, outColor);
     return ZS::kSuccess;
 }
@@ -238,7 +311,8 @@ ZStatus PhongNode::compute(const ZPlug& plug, ZDataBlock& block) {
     }
 
     ZFloatVector result;
-    for (unsigned i = 0; i < 3; ++i) result[i] = surfaceColor[i] * diffuse[i] + incandescent[i] + specular[i];
+    for (unsigned i = 0; i < 3; ++i)
+        result[i] = surfaceColor[i] * diffuse[i] + incandescent[i] + specular[i];
 
     ZDataHandle out = block.outputValue(outColor);
     out.asFloatVector() = result;
@@ -248,11 +322,15 @@ ZStatus PhongNode::compute(const ZPlug& plug, ZDataBlock& block) {
 
 const frame::Registration kRegistration{
     .variant = frame::Variant::RenderNode,
-    .first = frame::node(kNodeName, kTypeId, PhongNode::creator, PhongNode::initialize, ZPxNode::kDependNode,
-                         kClassification),
+    .first = frame::node(kNodeName, kTypeId, PhongNode::creator, PhongNode::initialize,
+                         ZPxNode::kDependNode, kClassification),
 };
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

@@ -17,7 +17,7 @@ const unsigned kTypeId = 0x81000;
 const char* const kClassification = "shader/surface";
 
 class MatteSurfaceNode : public ZPxNode {
-public:
+  public:
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
     static void* creator();
@@ -41,26 +41,29 @@ public:
 ZTypeId MatteSurfaceNode::id(kTypeId);
 ZObject MatteSurfaceNode::translucenceCoeff;
 ZObject MatteSurfaceNode::diffuseReflectivity;
-ZObject MatteSurfaceNode::colorR, MatteSurfaceNode::colorG, MatteSurfaceNode::colorB, MatteSurfaceNode::color;
-ZObject MatteSurfaceNode::incandescenceR, MatteSurfaceNode::incandescenceG, MatteSurfaceNode::incandescenceB,
-    MatteSurfaceNode::incandescence;
-ZObject MatteSurfaceNode::transparencyR, MatteSurfaceNode::transparencyG, MatteSurfaceNode::transparencyB,
-    MatteSurfaceNode::transparency;
+ZObject MatteSurfaceNode::colorR, MatteSurfaceNode::colorG, MatteSurfaceNode::colorB,
+    MatteSurfaceNode::color;
+ZObject MatteSurfaceNode::incandescenceR, MatteSurfaceNode::incandescenceG,
+    MatteSurfaceNode::incandescenceB, MatteSurfaceNode::incandescence;
+ZObject MatteSurfaceNode::transparencyR, MatteSurfaceNode::transparencyG,
+    MatteSurfaceNode::transparencyB, MatteSurfaceNode::transparency;
 ZObject MatteSurfaceNode::outColorR, MatteSurfaceNode::outColorG, MatteSurfaceNode::outColorB,
     MatteSurfaceNode::outColor;
-ZObject MatteSurfaceNode::outTransparencyR, MatteSurfaceNode::outTransparencyG, MatteSurfaceNode::outTransparencyB,
-    MatteSurfaceNode::outTransparency;
-ZObject MatteSurfaceNode::normalCameraX, MatteSurfaceNode::normalCameraY, MatteSurfaceNode::normalCameraZ,
-    MatteSurfaceNode::normalCamera;
-ZObject MatteSurfaceNode::lightDirectionX, MatteSurfaceNode::lightDirectionY, MatteSurfaceNode::lightDirectionZ,
-    MatteSurfaceNode::lightDirection;
-ZObject MatteSurfaceNode::lightIntensityR, MatteSurfaceNode::lightIntensityG, MatteSurfaceNode::lightIntensityB,
-    MatteSurfaceNode::lightIntensity;
-ZObject MatteSurfaceNode::lightAmbient, MatteSurfaceNode::lightDiffuse, MatteSurfaceNode::lightSpecular,
-    MatteSurfaceNode::lightShadowFraction;
+ZObject MatteSurfaceNode::outTransparencyR, MatteSurfaceNode::outTransparencyG,
+    MatteSurfaceNode::outTransparencyB, MatteSurfaceNode::outTransparency;
+ZObject MatteSurfaceNode::normalCameraX, MatteSurfaceNode::normalCameraY,
+    MatteSurfaceNode::normalCameraZ, MatteSurfaceNode::normalCamera;
+ZObject MatteSurfaceNode::lightDirectionX, MatteSurfaceNode::lightDirectionY,
+    MatteSurfaceNode::lightDirectionZ, MatteSurfaceNode::lightDirection;
+ZObject MatteSurfaceNode::lightIntensityR, MatteSurfaceNode::lightIntensityG,
+    MatteSurfaceNode::lightIntensityB, MatteSurfaceNode::lightIntensity;
+ZObject MatteSurfaceNode::lightAmbient, MatteSurfaceNode::lightDiffuse,
+    MatteSurfaceNode::lightSpecular, MatteSurfaceNode::lightShadowFraction;
 ZObject MatteSurfaceNode::lightDataArray;
 
-void* MatteSurfaceNode::creator() { return new MatteSurfaceNode; }
+void* MatteSurfaceNode::creator() {
+    return new MatteSurfaceNode;
+}
 
 // A compound of three float children: the children first (long and short
 // names in `names`), then the compound; `n` is left on the compound.
@@ -68,8 +71,8 @@ struct Triple {
     ZObject compound, x, y, z;
 };
 
-Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName, const char* const names[6],
-              float dx, float dy, float dz) {
+Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
+              const char* const names[6], float dx, float dy, float dz) {
     Triple t;
     t.x = n.create(names[0], names[1], ZFnNumericData::kFloat, dx);
     t.y = n.create(names[2], names[3], ZFnNumericData::kFloat, dy);
@@ -85,8 +88,12 @@ void setChildren(const Triple& t, void (*flags)(ZFnNumericAttribute&)) {
     }
 }
 
-void storable(ZFnNumericAttribute& a) { a.setStorable(true); }
-void notStorable(ZFnNumericAttribute& a) { a.setStorable(false); }
+void storable(ZFnNumericAttribute& a) {
+    a.setStorable(true);
+}
+void notStorable(ZFnNumericAttribute& a) {
+    a.setStorable(false);
+}
 void lightRecord(ZFnNumericAttribute& a) {
     a.setStorable(false);
     a.setHidden(true);
@@ -110,7 +117,8 @@ ZStatus MatteSurfaceNode::initialize() {
     n.setUsedAsColor(true);
     n.setDefault(0.0f, 0.58824f, 0.644f);
 
-    const char* const incandescenceNames[6] = {"incandescenceR", "ir", "incandescenceG", "ig", "incandescenceB", "ib"};
+    const char* const incandescenceNames[6] = {"incandescenceR", "ir", "incandescenceG", "ig",
+                                               "incandescenceB", "ib"};
     t = triple(n, "incandescence", "ic", incandescenceNames, 0.0f, 0.0f, 0.0f);
     incandescenceR = t.x, incandescenceG = t.y, incandescenceB = t.z, incandescence = t.compound;
     setChildren(t, storable);
@@ -119,7 +127,8 @@ ZStatus MatteSurfaceNode::initialize() {
     n.setDefault(0.0f, 0.0f, 0.0f);
 
     // "Transparency" has a capital T while its children are lower case: intended, and must stay.
-    const char* const transparencyNames[6] = {"transparencyR", "itr", "transparencyG", "itg", "transparencyB", "itb"};
+    const char* const transparencyNames[6] = {"transparencyR", "itr",           "transparencyG",
+                                              "itg",           "transparencyB", "itb"};
     t = triple(n, "Transparency", "it", transparencyNames, 0.0f, 0.0f, 0.0f);
     transparencyR = t.x, transparencyG = t.y, transparencyB = t.z, transparency = t.compound;
     setChildren(t, storable);
@@ -127,22 +136,25 @@ ZStatus MatteSurfaceNode::initialize() {
     n.setUsedAsColor(true);
     n.setDefault(0.0f, 0.0f, 0.0f);
 
-    const char* const outColorNames[6] = {"outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"};
+    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
+                                          "ocg",       "outColorB", "ocb"};
     t = triple(n, "outColor", "oc", outColorNames, 0.0f, 0.0f, 0.0f);
     outColorR = t.x, outColorG = t.y, outColorB = t.z, outColor = t.compound;
     n.setHidden(false);
     n.setReadable(true);
     n.setWritable(false);
 
-    const char* const outTransparencyNames[6] = {"outTransparencyR", "otr", "outTransparencyG", "otg",
-                                                 "outTransparencyB", "otb"};
+    const char* const outTransparencyNames[6] = {
+        "outTransparencyR", "otr", "outTransparencyG", "otg", "outTransparencyB", "otb"};
     t = triple(n, "outTransparency", "ot", outTransparencyNames, 0.0f, 0.0f, 0.0f);
-    outTransparencyR = t.x, outTransparencyG = t.y, outTransparencyB = t.z, outTransparency = t.compound;
+    outTransparencyR = t.x, outTransparencyG = t.y, outTransparencyB = t.z,
+    outTransparency = t.compound;
     n.setHidden(false);
     n.setReadable(true);
     n.setWritable(false);
 
-    const char* const normalNames[6] = {"normalCameraX", "nx", "normalCameraY", "ny", "normalCameraZ", "nz"};
+    const char* const normalNames[6] = {"normalCameraX", "nx", "normalCameraY", "ny",
+                                        "normalCameraZ", "nz"};
     t = triple(n, "normalCamera", "n", normalNames, 1.0f, 1.0f, 1.0f);
     normalCameraX = t.x, normalCameraY = t.y, normalCameraZ = t.z, normalCamera = t.compound;
     setChildren(t, notStorable);
@@ -151,16 +163,20 @@ ZStatus MatteSurfaceNode::initialize() {
     n.setDefault(1.0f, 1.0f, 1.0f);
 
     // The per-light record the renderer fills, one element per light.
-    const char* const directionNames[6] = {"lightDirectionX", "ldx", "lightDirectionY", "ldy", "lightDirectionZ", "ldz"};
+    const char* const directionNames[6] = {"lightDirectionX", "ldx", "lightDirectionY", "ldy",
+                                           "lightDirectionZ", "ldz"};
     t = triple(n, "lightDirection", "ld", directionNames, 1.0f, 1.0f, 1.0f);
-    lightDirectionX = t.x, lightDirectionY = t.y, lightDirectionZ = t.z, lightDirection = t.compound;
+    lightDirectionX = t.x, lightDirectionY = t.y, lightDirectionZ = t.z,
+    lightDirection = t.compound;
     setChildren(t, lightRecord);
     lightRecord(n);
     n.setDefault(1.0f, 1.0f, 1.0f);
 
-    const char* const intensityNames[6] = {"lightIntensityR", "lir", "lightIntensityG", "lig", "lightIntensityB", "lib"};
+    const char* const intensityNames[6] = {"lightIntensityR", "lir", "lightIntensityG", "lig",
+                                           "lightIntensityB", "lib"};
     t = triple(n, "lightIntensity", "li", intensityNames, 1.0f, 1.0f, 1.0f);
-    lightIntensityR = t.x, lightIntensityG = t.y, lightIntensityB = t.z, lightIntensity = t.compound;
+    lightIntensityR = t.x, lightIntensityG = t.y, lightIntensityB = t.z,
+    lightIntensity = t.compound;
     setChildren(t, lightRecord);
     lightRecord(n);
     n.setDefault(1.0f, 1.0f, 1.0f);
@@ -176,28 +192,75 @@ ZStatus MatteSurfaceNode::initialize() {
     n.setReadable(true);
     n.setWritable(true);
 
-    lightDataArray = l.create("lightDataArray", "ltd", lightDirection, lightIntensity, lightAmbient, lightDiffuse,
-                              lightSpecular, lightShadowFraction);
+    lightDataArray = l.create("lightDataArray", "ltd", lightDirection, lightIntensity, lightAmbient,
+                              lightDiffuse, lightSpecular, lightShadowFraction);
     l.setArray(true);
     l.setStorable(false);
     l.setHidden(true);
     l.setDefault(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true, true, false, 1.0f);
 
-    const ZObject added[] = {translucenceCoeff, diffuseReflectivity, colorR, colorG, colorB, color,
-                             incandescenceR, incandescenceG, incandescenceB, incandescence,
-                             transparencyR, transparencyG, transparencyB, transparency,
-                             outColorR, outColorG, outColorB, outColor,
-                             outTransparencyR, outTransparencyG, outTransparencyB, outTransparency,
-                             normalCameraX, normalCameraY, normalCameraZ, normalCamera,
-                             lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection,
-                             lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity,
-                             lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction, lightDataArray};
+    const ZObject added[] = {translucenceCoeff,
+                             diffuseReflectivity,
+                             colorR,
+                             colorG,
+                             colorB,
+                             color,
+                             incandescenceR,
+                             incandescenceG,
+                             incandescenceB,
+                             incandescence,
+                             transparencyR,
+                             transparencyG,
+                             transparencyB,
+                             transparency,
+                             outColorR,
+                             outColorG,
+                             outColorB,
+                             outColor,
+                             outTransparencyR,
+                             outTransparencyG,
+                             outTransparencyB,
+                             outTransparency,
+                             normalCameraX,
+                             normalCameraY,
+                             normalCameraZ,
+                             normalCamera,
+                             lightDirectionX,
+                             lightDirectionY,
+                             lightDirectionZ,
+                             lightDirection,
+                             lightIntensityR,
+                             lightIntensityG,
+                             lightIntensityB,
+                             lightIntensity,
+                             lightAmbient,
+                             lightDiffuse,
+                             lightSpecular,
+                             lightShadowFraction,
+                             lightDataArray};
     for (const ZObject& a : added) addAttribute(a);
 
-    const ZObject toColor[] = {translucenceCoeff, diffuseReflectivity, colorR, colorG, colorB, color,
-                               transparency, incandescenceR, incandescenceG, incandescenceB, incandescence,
-                               lightIntensity, normalCameraX, normalCameraY, normalCameraZ, normalCamera,
-                               lightDirection, lightAmbient, lightSpecular, lightDiffuse, lightShadowFraction,
+    const ZObject toColor[] = {translucenceCoeff,
+                               diffuseReflectivity,
+                               colorR,
+                               colorG,
+                               colorB,
+                               color,
+                               transparency,
+                               incandescenceR,
+                               incandescenceG,
+                               incandescenceB,
+                               incandescence,
+                               lightIntensity,
+                               normalCameraX,
+                               normalCameraY,
+                               normalCameraZ,
+                               normalCamera,
+                               lightDirection,
+                               lightAmbient,
+                               lightSpecular,
+                               lightDiffuse,
+                               lightShadowFraction,
                                lightDataArray};
     for (const ZObject& a : toColor) attributeAffects(a, outColor);
     const ZObject toTransparency[] = {transparencyR, transparencyG, transparencyB, transparency};
@@ -206,8 +269,9 @@ ZStatus MatteSurfaceNode::initialize() {
 }
 
 ZStatus MatteSurfaceNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB || plug == outTransparency ||
-          plug == outTransparencyR || plug == outTransparencyG || plug == outTransparencyB))
+    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
+          plug == outTransparency || plug == outTransparencyR || plug == outTransparencyG ||
+          plug == outTransparencyB))
         return ZS::kUnknownParameter;
 
     ZFloatVector a(0.0f, 0.0f, 0.0f);
@@ -246,11 +310,15 @@ ZStatus MatteSurfaceNode::compute(const ZPlug& plug, ZDataBlock& block) {
 
 const frame::Registration kRegistration{
     .variant = frame::Variant::RenderNode,
-    .first = frame::node(kNodeName, kTypeId, MatteSurfaceNode::creator, MatteSurfaceNode::initialize,
-                         ZPxNode::kDependNode, kClassification),
+    .first = frame::node(kNodeName, kTypeId, MatteSurfaceNode::creator,
+                         MatteSurfaceNode::initialize, ZPxNode::kDependNode, kClassification),
 };
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

@@ -17,7 +17,7 @@ const unsigned kTypeId = 0x81006;
 const char* const kClassification = "texture/2d";
 
 class CheckerNode : public ZPxNode {
-public:
+  public:
     ~CheckerNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
@@ -37,14 +37,18 @@ ZObject CheckerNode::color1R, CheckerNode::color1G, CheckerNode::color1B, Checke
 ZObject CheckerNode::color2R, CheckerNode::color2G, CheckerNode::color2B, CheckerNode::color2;
 ZObject CheckerNode::uCoord, CheckerNode::vCoord, CheckerNode::uvCoord;
 ZObject CheckerNode::uBias, CheckerNode::vBias;
-ZObject CheckerNode::outColorR, CheckerNode::outColorG, CheckerNode::outColorB, CheckerNode::outColor;
+ZObject CheckerNode::outColorR, CheckerNode::outColorG, CheckerNode::outColorB,
+    CheckerNode::outColor;
 
 CheckerNode::~CheckerNode() = default;
 
-void* CheckerNode::creator() { return new CheckerNode; }
+void* CheckerNode::creator() {
+    return new CheckerNode;
+}
 
 // One storable float child.
-ZObject storableFloat(ZFnNumericAttribute& n, const char* longName, const char* shortName, double value) {
+ZObject storableFloat(ZFnNumericAttribute& n, const char* longName, const char* shortName,
+                      double value) {
     ZObject a = n.create(longName, shortName, ZFnNumericData::kFloat, value);
     n.setStorable(true);
     return a;
@@ -92,10 +96,11 @@ ZStatus CheckerNode::initialize() {
     n.setReadable(true);
     n.setWritable(false);
 
-    const ZObject inputs[] = {color1R, color1G, color1B, color1, color2R, color2G, color2B, color2,
-                              uCoord,  vCoord,  uvCoord, uBias,  vBias};
-    const ZObject added[] = {color1R, color1G, color1B, color1, color2R, color2G, color2B, color2, uCoord,
-                             vCoord, uvCoord, uBias, vBias, outColorR, outColorG, outColorB, outColor};
+    const ZObject inputs[] = {color1R, color1G, color1B, color1,  color2R, color2G, color2B,
+                              color2,  uCoord,  vCoord,  uvCoord, uBias,   vBias};
+    const ZObject added[] = {color1R, color1G,   color1B,   color1,    color2R, color2G,
+                             color2B, color2,    uCoord,    vCoord,    uvCoord, uBias,
+                             vBias,   outColorR, outColorG, outColorB, outColor};
     for (const ZObject& a : added) addAttribute(a);
     for (const ZObject& a : inputs) attributeAffects(a, outColor);
     return ZS::kSuccess;
@@ -134,11 +139,15 @@ ZStatus CheckerNode::compute(const ZPlug& plug, ZDataBlock& block) {
 
 const frame::Registration kRegistration{
     .variant = frame::Variant::RenderNode,
-    .first = frame::node(kNodeName, kTypeId, CheckerNode::creator, CheckerNode::initialize, ZPxNode::kDependNode,
-                         kClassification),
+    .first = frame::node(kNodeName, kTypeId, CheckerNode::creator, CheckerNode::initialize,
+                         ZPxNode::kDependNode, kClassification),
 };
 
 }  // namespace
 
-Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) { return frame::initialize(plugin, kRegistration); }
-Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) { return frame::uninitialize(plugin, kRegistration); }
+Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
+    return frame::initialize(plugin, kRegistration);
+}
+Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
+    return frame::uninitialize(plugin, kRegistration);
+}

@@ -32,7 +32,8 @@ void RatioReporter::Finalize() {
             if (at == std::string::npos) continue;
             const std::string label = name.substr(0, at);
             (tag == &num ? numerators : denominators)[label] = &m_figures[name];
-            if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+            if (std::find(labels.begin(), labels.end(), label) == labels.end())
+                labels.push_back(label);
         }
     }
     std::printf("\n%-44s %14s %14s %10s %14s\n", m_title.c_str(), (m_numerator + " ns").c_str(),
@@ -42,9 +43,11 @@ void RatioReporter::Finalize() {
         auto d = denominators.find(label);
         if (n == numerators.end() || d == denominators.end()) continue;
         char allocs[32] = "-";
-        if (n->second->allocationsPerItem >= 0) std::snprintf(allocs, sizeof allocs, "%.2f", n->second->allocationsPerItem);
+        if (n->second->allocationsPerItem >= 0)
+            std::snprintf(allocs, sizeof allocs, "%.2f", n->second->allocationsPerItem);
         std::printf("%-44s %14.1f %14.1f %9.1fx %14s\n", label.c_str(), n->second->nanoseconds,
-                    d->second->nanoseconds, n->second->nanoseconds / d->second->nanoseconds, allocs);
+                    d->second->nanoseconds, n->second->nanoseconds / d->second->nanoseconds,
+                    allocs);
     }
     std::fflush(stdout);
 }

@@ -11,15 +11,17 @@
 namespace zbench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     /// Pairs "NAME/<numerator>" with "NAME/<denominator>".
     RatioReporter(std::string numerator = "host", std::string denominator = "inline",
                   std::string title = "host / inlined, same run")
-        : m_numerator(std::move(numerator)), m_denominator(std::move(denominator)), m_title(std::move(title)) {}
+        : m_numerator(std::move(numerator)),
+          m_denominator(std::move(denominator)),
+          m_title(std::move(title)) {}
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
-private:
+  private:
     struct Figures {
         double nanoseconds = 0;
         double allocationsPerItem = -1;  // -1: not measured

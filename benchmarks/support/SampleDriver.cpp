@@ -38,7 +38,9 @@ zinnor::Attribute* SampleDriver::input(const char* longName) {
     return a;
 }
 
-zinnor::Attribute* SampleDriver::output(const char* longName) { return input(longName); }
+zinnor::Attribute* SampleDriver::output(const char* longName) {
+    return input(longName);
+}
 
 void SampleDriver::set(zinnor::Attribute* a, std::initializer_list<float> values) {
     unsigned char* p = m_nodes.front()->valuePtr(a, -1, true);
@@ -57,7 +59,8 @@ void SampleDriver::setLight(unsigned index, std::initializer_list<float> values)
     size_t i = 0;
     for (float v : values) {
         if (i >= array->leaves.size()) break;
-        zinnor::writeNumber(p + array->leaves[i].offset, array->leaves[i].attribute->numericType, v);
+        zinnor::writeNumber(p + array->leaves[i].offset, array->leaves[i].attribute->numericType,
+                            v);
         ++i;
     }
 }
@@ -82,7 +85,8 @@ const float* SampleDriver::evaluate(zinnor::Attribute* out) {
     first->evaluate(out, -1);
     const unsigned char* p = first->valuePtr(out, -1, false);
     for (size_t i = 0; i < out->leaves.size() && i < 16; ++i)
-        m_values[i] = static_cast<float>(zinnor::readNumber(p + out->leaves[i].offset, out->leaves[i].attribute->numericType));
+        m_values[i] = static_cast<float>(
+            zinnor::readNumber(p + out->leaves[i].offset, out->leaves[i].attribute->numericType));
     return m_values;
 }
 

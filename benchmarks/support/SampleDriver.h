@@ -19,7 +19,7 @@ void run(const std::string& text);
 zinnor::NodeImpl* node(const std::string& name);
 
 class SampleDriver {
-public:
+  public:
     /// `nodes`: the network, the node whose output is read first.
     explicit SampleDriver(std::vector<zinnor::NodeImpl*> nodes);
 
@@ -34,7 +34,7 @@ public:
     const float* evaluate(zinnor::Attribute* output);
     zinnor::Attribute* output(const char* longName);
 
-private:
+  private:
     std::vector<zinnor::NodeImpl*> m_nodes;
     float m_values[16];
 };

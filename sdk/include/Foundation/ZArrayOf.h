@@ -13,7 +13,7 @@
 /// `insert` check their index and return kFailure instead.
 template <class T>
 class ZArrayOf {
-public:
+  public:
     ZArrayOf() = default;
     ZArrayOf(unsigned count, const T& initial = T()) : m_items(count, initial) {}
     ZArrayOf(const T* values, unsigned count) : m_items(values, values + count) {}
@@ -66,6 +66,6 @@ public:
     bool operator==(const ZArrayOf& other) const { return m_items == other.m_items; }
     bool operator!=(const ZArrayOf& other) const { return m_items != other.m_items; }
 
-private:
+  private:
     std::vector<T> m_items;
 };

@@ -5,7 +5,7 @@
 
 /// A colour of four floats; alpha defaults to 1. Values are never clamped.
 class ZAPI ZColor {
-public:
+  public:
     ZColor() : r(0.0f), g(0.0f), b(0.0f), a(1.0f) {}
     ZColor(float rr, float gg, float bb, float aa = 1.0f) : r(rr), g(gg), b(bb), a(aa) {}
 

@@ -3,9 +3,8 @@
 
 #include <Foundation/ZArrayOf.h>
 
-
 /// an array of doubles. (see ZArrayOf for the operations).
 class ZDoubleArray : public ZArrayOf<double> {
-public:
+  public:
     using ZArrayOf<double>::ZArrayOf;
 };

@@ -3,9 +3,8 @@
 
 #include <Foundation/ZArrayOf.h>
 
-
 /// an array of floats. (see ZArrayOf for the operations).
 class ZFloatArray : public ZArrayOf<float> {
-public:
+  public:
     using ZArrayOf<float>::ZArrayOf;
 };

@@ -12,7 +12,7 @@ class ZMatrix;
 /// Vectors are rows: p′ = p · M. The translation is the last row (M[3][0..2]).
 /// `A * B` is the transformation that applies A first, then B.
 class ZAPI ZFloatMatrix {
-public:
+  public:
     ZFloatMatrix();
     explicit ZFloatMatrix(const float values[4][4]);
     explicit ZFloatMatrix(const ZMatrix& m);

@@ -6,6 +6,6 @@
 
 /// an array of single-precision points. (see ZArrayOf for the operations).
 class ZFloatPointArray : public ZArrayOf<ZFloatPoint> {
-public:
+  public:
     using ZArrayOf<ZFloatPoint>::ZArrayOf;
 };

@@ -18,7 +18,7 @@ class ZVector;
 /// never contracts these into fused multiply-adds, so results are reproducible
 /// to the last bit. Colours use x, y, z (or [0], [1], [2]) as red, green, blue.
 class ZAPI ZFloatVector {
-public:
+  public:
     ZFloatVector() : x(0.0f), y(0.0f), z(0.0f) {}
     ZFloatVector(float xx, float yy, float zz = 0.0f) : x(xx), y(yy), z(zz) {}
     explicit ZFloatVector(const float values[3]) : x(values[0]), y(values[1]), z(values[2]) {}
@@ -31,12 +31,36 @@ public:
     float& operator()(unsigned i) { return (*this)[i]; }
     float operator()(unsigned i) const { return (*this)[i]; }
 
-    ZFloatVector& operator+=(const ZFloatVector& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    ZFloatVector& operator-=(const ZFloatVector& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    ZFloatVector& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    ZFloatVector& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
-    ZFloatVector operator+(const ZFloatVector& v) const { return ZFloatVector(x + v.x, y + v.y, z + v.z); }
-    ZFloatVector operator-(const ZFloatVector& v) const { return ZFloatVector(x - v.x, y - v.y, z - v.z); }
+    ZFloatVector& operator+=(const ZFloatVector& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    ZFloatVector& operator-=(const ZFloatVector& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    ZFloatVector& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    ZFloatVector& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
+    ZFloatVector operator+(const ZFloatVector& v) const {
+        return ZFloatVector(x + v.x, y + v.y, z + v.z);
+    }
+    ZFloatVector operator-(const ZFloatVector& v) const {
+        return ZFloatVector(x - v.x, y - v.y, z - v.z);
+    }
     ZFloatVector operator-() const { return ZFloatVector(-x, -y, -z); }
     ZFloatVector operator*(float s) const { return ZFloatVector(x * s, y * s, z * s); }
     ZFloatVector operator/(float s) const { return ZFloatVector(x / s, y / s, z / s); }
@@ -83,5 +107,7 @@ public:
     float x, y, z;
 };
 
-inline ZFloatVector operator*(float s, const ZFloatVector& v) { return ZFloatVector(s * v.x, s * v.y, s * v.z); }
+inline ZFloatVector operator*(float s, const ZFloatVector& v) {
+    return ZFloatVector(s * v.x, s * v.y, s * v.z);
+}
 ZAPI std::ostream& operator<<(std::ostream& out, const ZFloatVector& v);

@@ -6,6 +6,6 @@
 
 /// an array of single-precision vectors. (see ZArrayOf for the operations).
 class ZFloatVectorArray : public ZArrayOf<ZFloatVector> {
-public:
+  public:
     using ZArrayOf<ZFloatVector>::ZArrayOf;
 };

@@ -3,9 +3,8 @@
 
 #include <Foundation/ZArrayOf.h>
 
-
 /// an array of 32-bit integers. (see ZArrayOf for the operations).
 class ZIntArray : public ZArrayOf<int> {
-public:
+  public:
     using ZArrayOf<int>::ZArrayOf;
 };

@@ -10,7 +10,7 @@ class ZFloatMatrix;
 /// A 4×4 double matrix, element M[row][column], identity when default-constructed.
 /// Row vectors (p′ = p · M); translation in the last row; `A * B` applies A first.
 class ZAPI ZMatrix {
-public:
+  public:
     ZMatrix();
     explicit ZMatrix(const double values[4][4]);
     explicit ZMatrix(const ZFloatMatrix& m);

@@ -12,7 +12,7 @@ class ZFloatPoint;
 /// A position (x, y, z, w), w = 1 unless set. p′ = p · M with four components,
 /// no division by w.
 class ZAPI ZPoint {
-public:
+  public:
     ZPoint() : x(0.0), y(0.0), z(0.0), w(1.0) {}
     ZPoint(double xx, double yy, double zz = 0.0, double ww = 1.0) : x(xx), y(yy), z(zz), w(ww) {}
     explicit ZPoint(const ZVector& v) : x(v.x), y(v.y), z(v.z), w(1.0) {}
@@ -25,8 +25,18 @@ public:
     ZVector operator-(const ZPoint& p) const { return ZVector(x - p.x, y - p.y, z - p.z); }
     ZPoint operator+(const ZVector& v) const { return ZPoint(x + v.x, y + v.y, z + v.z, w); }
     ZPoint operator-(const ZVector& v) const { return ZPoint(x - v.x, y - v.y, z - v.z, w); }
-    ZPoint& operator+=(const ZVector& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    ZPoint& operator-=(const ZVector& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    ZPoint& operator+=(const ZVector& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    ZPoint& operator-=(const ZVector& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
     ZPoint operator*(double s) const { return ZPoint(x * s, y * s, z * s, w); }
     /// Componentwise sum of two points (used for weighted averages).
     ZPoint operator+(const ZPoint& p) const { return ZPoint(x + p.x, y + p.y, z + p.z, w + p.w); }

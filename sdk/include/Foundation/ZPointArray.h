@@ -6,6 +6,6 @@
 
 /// an array of double-precision points. (see ZArrayOf for the operations).
 class ZPointArray : public ZArrayOf<ZPoint> {
-public:
+  public:
     using ZArrayOf<ZPoint>::ZArrayOf;
 };

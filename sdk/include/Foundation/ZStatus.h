@@ -10,12 +10,14 @@
 /// Status codes. The numeric values are part of the API and never change.
 namespace ZS {
 enum StatusCode {
-    kSuccess = 0,           ///< the call did what was asked
-    kFailure = 1,           ///< the call failed; the status carries the host's message
+    kSuccess = 0,  ///< the call did what was asked
+    kFailure = 1,  ///< the call failed; the status carries the host's message
     kInsufficientMemory = 2,
-    kInvalidParameter = 3,  ///< an argument is not valid for the call (for example no transform above a path)
+    kInvalidParameter =
+        3,  ///< an argument is not valid for the call (for example no transform above a path)
     kLicenseFailure = 4,
-    kUnknownParameter = 5,  ///< the plug or parameter is not one the callee handles (compute's answer for other plugs)
+    kUnknownParameter = 5,  ///< the plug or parameter is not one the callee handles (compute's
+                            ///< answer for other plugs)
     kNotImplemented = 6,
     kNotFound = 7,
     kEndOfFile = 8
@@ -29,7 +31,7 @@ enum StatusCode {
 /// exactly when it is success. The message is set at the point of failure
 /// ("attribute 'uBias' added twice to type 'CheckerNode'"); `perror` prints it.
 class ZAPI ZStatus {
-public:
+  public:
     ZStatus();
     ZStatus(ZS::StatusCode code);  // NOLINT: compute returns ZS codes directly
     ZStatus(ZS::StatusCode code, const ZString& message);
@@ -60,7 +62,7 @@ public:
     /// Sets code and message (used by the host and by plug-ins that build their own statuses).
     void set(ZS::StatusCode code, const ZString& message = ZString());
 
-private:
+  private:
     ZS::StatusCode m_code;
     std::string m_message;
 };

@@ -14,7 +14,7 @@ class ZStringArray;
 /// A default-constructed ZString is empty. All operations are value operations:
 /// a ZString never refers to storage owned by somebody else.
 class ZAPI ZString {
-public:
+  public:
     ZString();
     ZString(const char* text);  // NOLINT: implicit by design, texts are written as literals
     ZString(const char* text, unsigned length);
@@ -75,7 +75,7 @@ public:
     /// The same bytes as a standard string.
     const std::string& str() const { return m_text; }
 
-private:
+  private:
     std::string m_text;
 };
 

@@ -6,6 +6,6 @@
 
 /// an array of texts. (see ZArrayOf for the operations).
 class ZStringArray : public ZArrayOf<ZString> {
-public:
+  public:
     using ZArrayOf<ZString>::ZArrayOf;
 };

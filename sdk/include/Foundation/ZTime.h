@@ -6,7 +6,7 @@
 /// A point in time: a double with a unit. Unit code 3 is seconds and code 6 is
 /// film frames (24 per second); these codes are part of the API.
 class ZAPI ZTime {
-public:
+  public:
     enum Unit {
         kInvalid = 0,
         kHours = 1,
@@ -44,7 +44,7 @@ public:
     bool operator>(const ZTime& t) const { return m_value > t.as(m_unit); }
     bool operator>=(const ZTime& t) const { return m_value >= t.as(m_unit); }
 
-private:
+  private:
     double m_value;
     Unit m_unit;
 };

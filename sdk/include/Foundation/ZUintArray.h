@@ -3,9 +3,8 @@
 
 #include <Foundation/ZArrayOf.h>
 
-
 /// an array of unsigned 32-bit integers. (see ZArrayOf for the operations).
 class ZUintArray : public ZArrayOf<unsigned> {
-public:
+  public:
     using ZArrayOf<unsigned>::ZArrayOf;
 };

@@ -13,7 +13,7 @@ class ZFloatVector;
 
 /// A direction of three doubles; arithmetic in the order written.
 class ZAPI ZVector {
-public:
+  public:
     ZVector() : x(0.0), y(0.0), z(0.0) {}
     ZVector(double xx, double yy, double zz = 0.0) : x(xx), y(yy), z(zz) {}
     explicit ZVector(const double values[3]) : x(values[0]), y(values[1]), z(values[2]) {}
@@ -25,10 +25,30 @@ public:
     double& operator()(unsigned i) { return (*this)[i]; }
     double operator()(unsigned i) const { return (*this)[i]; }
 
-    ZVector& operator+=(const ZVector& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    ZVector& operator-=(const ZVector& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    ZVector& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
-    ZVector& operator/=(double s) { x /= s; y /= s; z /= s; return *this; }
+    ZVector& operator+=(const ZVector& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    ZVector& operator-=(const ZVector& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    ZVector& operator*=(double s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    ZVector& operator/=(double s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     ZVector operator+(const ZVector& v) const { return ZVector(x + v.x, y + v.y, z + v.z); }
     ZVector operator-(const ZVector& v) const { return ZVector(x - v.x, y - v.y, z - v.z); }
     ZVector operator-() const { return ZVector(-x, -y, -z); }
@@ -81,5 +101,7 @@ public:
     double x, y, z;
 };
 
-inline ZVector operator*(double s, const ZVector& v) { return ZVector(s * v.x, s * v.y, s * v.z); }
+inline ZVector operator*(double s, const ZVector& v) {
+    return ZVector(s * v.x, s * v.y, s * v.z);
+}
 ZAPI std::ostream& operator<<(std::ostream& out, const ZVector& v);

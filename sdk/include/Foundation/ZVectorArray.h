@@ -6,6 +6,6 @@
 
 /// an array of double-precision vectors. (see ZArrayOf for the operations).
 class ZVectorArray : public ZArrayOf<ZVector> {
-public:
+  public:
     using ZArrayOf<ZVector>::ZArrayOf;
 };

@@ -18,7 +18,7 @@
 /// naming the index) when it is out of range or does not convert; they then
 /// return 0 or "".
 class ZAPI ZArgList {
-public:
+  public:
     static const unsigned kInvalidArgIndex = 0xffffffffu;
 
     ZArgList();
@@ -40,7 +40,7 @@ public:
     /// Host side: builds the list.
     void addArg(const std::string& text, bool isFlag, bool isNumber);
 
-private:
+  private:
     struct Arg {
         std::string text;
         bool isFlag;

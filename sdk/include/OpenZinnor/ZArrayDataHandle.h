@@ -14,7 +14,7 @@ class Attribute;
 /// logical-index order. Made by ZDataBlock::inputArrayValue (positioned on the
 /// first element, inputs up to date) or outputArrayValue.
 class ZAPI ZArrayDataHandle {
-public:
+  public:
     ZArrayDataHandle();
 
     /// Number of existing elements.
@@ -44,7 +44,7 @@ public:
     /// Host side.
     ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, bool output);
 
-private:
+  private:
     zinnor::NodeImpl* m_node;
     zinnor::Attribute* m_attr;
     unsigned m_position;

@@ -16,7 +16,7 @@ class NodeImpl;
 /// The data block the host passes to `compute`: the node's storage with the
 /// evaluation rules applied. Made by the host; valid during that call only.
 class ZAPI ZDataBlock {
-public:
+  public:
     /// An up-to-date input: a connected input is first evaluated from its source;
     /// a dirty computed attribute of this node is computed first.
     ZDataHandle inputValue(const ZObject& attribute, ZStatus* status = nullptr);
@@ -37,6 +37,6 @@ public:
     /// Host side.
     explicit ZDataBlock(zinnor::NodeImpl* node) : m_node(node) {}
 
-private:
+  private:
     zinnor::NodeImpl* m_node;
 };

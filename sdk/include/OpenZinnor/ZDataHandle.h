@@ -37,7 +37,7 @@ typedef short short3[3];
 /// a double) gives a reference to a zero scratch value and is counted as a host
 /// warning.
 class ZAPI ZDataHandle {
-public:
+  public:
     ZDataHandle();
 
     bool isNull() const { return m_data == nullptr; }
@@ -100,7 +100,7 @@ public:
                 unsigned char* data, bool output);
     unsigned char* rawData() const { return m_data; }
 
-private:
+  private:
     zinnor::NodeImpl* m_node;
     zinnor::Attribute* m_attr;
     int m_element;  ///< logical index of the array element the value lives in, or -1

@@ -7,7 +7,7 @@
 /// Pointer position in port pixels (origin at the lower left), the button and
 /// the modifier keys of an event.
 class ZAPI ZEvent {
-public:
+  public:
     enum ModifierType { kNoModifier = 0, kShiftKey = 1, kControlKey = 4 };
     enum MouseButtonType { kLeftMouse = 64, kMiddleMouse = 128 };
 
@@ -23,7 +23,7 @@ public:
     int modifiers() const { return m_modifiers; }
     int mouseButton() const { return m_button; }
 
-private:
+  private:
     short m_x, m_y;
     int m_button;
     int m_modifiers;

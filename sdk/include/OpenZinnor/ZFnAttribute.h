@@ -16,7 +16,7 @@
 /// function set then refers to the new attribute until `setObject` or another
 /// `create`.
 class ZAPI ZFnAttribute {
-public:
+  public:
     ZFnAttribute();
     explicit ZFnAttribute(const ZObject& attribute, ZStatus* status = nullptr);
     virtual ~ZFnAttribute();
@@ -52,6 +52,6 @@ public:
     ZStatus setConnectable(bool state);
     ZStatus setUsedAsColor(bool state);
 
-protected:
+  protected:
     ZObject m_attribute;
 };

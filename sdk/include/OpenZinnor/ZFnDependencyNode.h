@@ -12,9 +12,14 @@ class ZPxNode;
 
 /// Function set on a dependency node (every node, DAG nodes included).
 class ZAPI ZFnDependencyNode {
-public:
+  public:
     /// Attribute classes for attributeClass and addAttribute.
-    enum AttributeClass { kInvalidAttr = 0, kNormalAttr = 1, kDynamicAttr = 2, kLocalDynamicAttr = 2 };
+    enum AttributeClass {
+        kInvalidAttr = 0,
+        kNormalAttr = 1,
+        kDynamicAttr = 2,
+        kLocalDynamicAttr = 2
+    };
 
     ZFnDependencyNode();
     explicit ZFnDependencyNode(const ZObject& node, ZStatus* status = nullptr);
@@ -25,8 +30,10 @@ public:
 
     /// Creates a node of a registered type (by name or id) with a unique name
     /// made from `name` (or from the type name); the function set then refers to it.
-    ZObject create(const ZString& typeName, const ZString& name = ZString(), ZStatus* status = nullptr);
-    ZObject create(const ZTypeId& typeId, const ZString& name = ZString(), ZStatus* status = nullptr);
+    ZObject create(const ZString& typeName, const ZString& name = ZString(),
+                   ZStatus* status = nullptr);
+    ZObject create(const ZTypeId& typeId, const ZString& name = ZString(),
+                   ZStatus* status = nullptr);
 
     ZString name(ZStatus* status = nullptr) const;
     /// Renames; the host makes the name unique and returns it.
@@ -54,6 +61,6 @@ public:
     /// Whether the node is locked against deletion and renaming.
     bool isLocked(ZStatus* status = nullptr) const;
 
-protected:
+  protected:
     ZObject m_node;
 };

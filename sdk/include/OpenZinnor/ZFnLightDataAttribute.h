@@ -16,7 +16,7 @@
 /// element per light for each sample. Values cross a connection by position, so a
 /// light-data output of one plug-in feeds a light-data element declared by another.
 class ZAPI ZFnLightDataAttribute : public ZFnAttribute {
-public:
+  public:
     ZFnLightDataAttribute();
     explicit ZFnLightDataAttribute(const ZObject& attribute, ZStatus* status = nullptr);
     ~ZFnLightDataAttribute() override;
@@ -25,7 +25,8 @@ public:
     /// booleans and a float, none with a parent yet.
     ZObject create(const ZString& longName, const ZString& shortName, const ZObject& direction,
                    const ZObject& intensity, const ZObject& ambient, const ZObject& diffuse,
-                   const ZObject& specular, const ZObject& shadowFraction, ZStatus* status = nullptr);
+                   const ZObject& specular, const ZObject& shadowFraction,
+                   ZStatus* status = nullptr);
 
     ZObject child(unsigned index) const;
 

@@ -11,7 +11,7 @@
 
 /// Creates 4×4 matrix attributes, of floats or doubles; the default is the identity.
 class ZAPI ZFnMatrixAttribute : public ZFnAttribute {
-public:
+  public:
     enum Type { kFloat = 0, kDouble = 1 };
 
     ZFnMatrixAttribute();

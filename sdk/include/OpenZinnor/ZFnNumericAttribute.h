@@ -16,7 +16,7 @@
 /// `setDefault` on a child changes that child alone. Minimum and maximum are
 /// metadata for user interfaces: nothing clamps a value to them.
 class ZAPI ZFnNumericAttribute : public ZFnAttribute {
-public:
+  public:
     ZFnNumericAttribute();
     explicit ZFnNumericAttribute(const ZObject& attribute, ZStatus* status = nullptr);
     ~ZFnNumericAttribute() override;
@@ -33,9 +33,11 @@ public:
                    ZStatus* status = nullptr);
     /// A colour: three float children named longName + "R", "G", "B" (short + "r", "g", "b"),
     /// used as colour.
-    ZObject createColor(const ZString& longName, const ZString& shortName, ZStatus* status = nullptr);
+    ZObject createColor(const ZString& longName, const ZString& shortName,
+                        ZStatus* status = nullptr);
     /// A point: three float children named longName + "X", "Y", "Z" (short + "x", "y", "z").
-    ZObject createPoint(const ZString& longName, const ZString& shortName, ZStatus* status = nullptr);
+    ZObject createPoint(const ZString& longName, const ZString& shortName,
+                        ZStatus* status = nullptr);
 
     ZFnNumericData::Type unitType() const;
     /// Number of children (0 for a single number).

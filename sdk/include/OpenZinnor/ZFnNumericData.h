@@ -6,7 +6,7 @@
 /// Numeric types of attributes and numeric data. The codes are part of the API
 /// (code 4 is the 16-bit integer).
 class ZAPI ZFnNumericData {
-public:
+  public:
     enum Type {
         kInvalid = 0,
         kBoolean = 1,

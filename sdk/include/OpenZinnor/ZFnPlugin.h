@@ -23,9 +23,9 @@
 /// deregistration fails for an unknown name or id and for one owned by another
 /// plug-in.
 class ZAPI ZFnPlugin {
-public:
-    ZFnPlugin(const ZObject& plugin, const char* vendor = "Unknown", const char* version = "Unknown",
-              const char* requiredApiVersion = "Any");
+  public:
+    ZFnPlugin(const ZObject& plugin, const char* vendor = "Unknown",
+              const char* version = "Unknown", const char* requiredApiVersion = "Any");
     ~ZFnPlugin();
 
     ZString vendor() const;
@@ -53,7 +53,8 @@ public:
     ZStatus registerContextCommand(const ZString& contextCommandName, ZCreatorFunction creator,
                                    const ZString& toolCommandName, ZCreatorFunction toolCreator);
     ZStatus deregisterContextCommand(const ZString& contextCommandName);
-    ZStatus deregisterContextCommand(const ZString& contextCommandName, const ZString& toolCommandName);
+    ZStatus deregisterContextCommand(const ZString& contextCommandName,
+                                     const ZString& toolCommandName);
 
     /// Registers a custom data type; `creator` returns a new ZPxData.
     ZStatus registerData(const ZString& typeName, const ZTypeId& typeId, ZCreatorFunction creator);
@@ -63,7 +64,7 @@ public:
     ZStatus registerIkSolver(const ZString& solverName, ZCreatorFunction creator);
     ZStatus deregisterIkSolver(const ZString& solverName);
 
-private:
+  private:
     ZFnPlugin(const ZFnPlugin&) = delete;
     ZFnPlugin& operator=(const ZFnPlugin&) = delete;
     ZObject m_plugin;

@@ -10,7 +10,7 @@
 
 /// Static operations on the host as a whole.
 class ZAPI ZGlobal {
-public:
+  public:
     /// Runs a text of the command language. `displayEnabled` echoes the text on
     /// standard output before it runs; `undoEnabled` lets undoable commands of
     /// the text enter the undo queue (when false they run without being queued).
@@ -20,14 +20,14 @@ public:
     /// The same, returning the value of the text's last statement.
     static ZStatus executeCommand(const ZString& command, int& result, bool displayEnabled = false,
                                   bool undoEnabled = false);
-    static ZStatus executeCommand(const ZString& command, double& result, bool displayEnabled = false,
-                                  bool undoEnabled = false);
-    static ZStatus executeCommand(const ZString& command, ZString& result, bool displayEnabled = false,
-                                  bool undoEnabled = false);
+    static ZStatus executeCommand(const ZString& command, double& result,
+                                  bool displayEnabled = false, bool undoEnabled = false);
+    static ZStatus executeCommand(const ZString& command, ZString& result,
+                                  bool displayEnabled = false, bool undoEnabled = false);
     static ZStatus executeCommand(const ZString& command, ZStringArray& result,
                                   bool displayEnabled = false, bool undoEnabled = false);
-    static ZStatus executeCommand(const ZString& command, ZIntArray& result, bool displayEnabled = false,
-                                  bool undoEnabled = false);
+    static ZStatus executeCommand(const ZString& command, ZIntArray& result,
+                                  bool displayEnabled = false, bool undoEnabled = false);
     static ZStatus executeCommand(const ZString& command, ZDoubleArray& result,
                                   bool displayEnabled = false, bool undoEnabled = false);
 

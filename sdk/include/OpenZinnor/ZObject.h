@@ -16,7 +16,7 @@ class ObjectImpl;
 /// attribute alive until the library unloads. A handle to a node that has been
 /// deleted stays safe to hold; it answers `isAlive()` false.
 class ZAPI ZObject {
-public:
+  public:
     ZObject();
     ZObject(const ZObject& other);
     ZObject(ZObject&& other) noexcept;
@@ -44,6 +44,6 @@ public:
     explicit ZObject(zinnor::ObjectImpl* impl);
     zinnor::ObjectImpl* impl() const { return m_impl; }
 
-private:
+  private:
     zinnor::ObjectImpl* m_impl;
 };

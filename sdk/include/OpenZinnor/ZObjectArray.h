@@ -6,6 +6,6 @@
 
 /// An array of ZObject handles (see ZArrayOf for the operations).
 class ZObjectArray : public ZArrayOf<ZObject> {
-public:
+  public:
     using ZArrayOf<ZObject>::ZArrayOf;
 };

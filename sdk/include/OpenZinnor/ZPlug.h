@@ -22,7 +22,7 @@ class ZPlugArray;
 /// input is brought up to date from its source. It may be called inside
 /// `compute` and `draw`. `setValue` sets an input and dirties what depends on it.
 class ZAPI ZPlug {
-public:
+  public:
     ZPlug();
     ZPlug(const ZObject& node, const ZObject& attribute);
     ZPlug(const ZPlug& other);
@@ -102,7 +102,7 @@ public:
     ZPlug(const ZObject& node, const ZObject& attribute, int elementIndex);
     int elementIndex() const { return m_index; }
 
-private:
+  private:
     ZObject m_node;
     ZObject m_attribute;
     int m_index;  ///< logical index of the array element on the path, or -1

@@ -6,6 +6,6 @@
 
 /// An array of plugs (see ZArrayOf for the operations).
 class ZPlugArray : public ZArrayOf<ZPlug> {
-public:
+  public:
     using ZArrayOf<ZPlug>::ZArrayOf;
 };

@@ -23,7 +23,7 @@
 /// and warnings on standard error ("Error: text", "Warning: text"), info on
 /// standard output. They apply to the command being run.
 class ZAPI ZPxCommand {
-public:
+  public:
     ZPxCommand();
     virtual ~ZPxCommand();
 
@@ -51,7 +51,7 @@ public:
     static void displayWarning(const ZString& text);
     static void displayInfo(const ZString& text);
 
-private:
+  private:
     ZPxCommand(const ZPxCommand&) = delete;
     ZPxCommand& operator=(const ZPxCommand&) = delete;
 };

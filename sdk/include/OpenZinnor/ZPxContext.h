@@ -9,7 +9,7 @@
 /// `toolOnSetup` then passes the view's mouse events, and `toolOffCleanup` when
 /// another tool becomes current. The base handlers do nothing and succeed.
 class ZAPI ZPxContext {
-public:
+  public:
     ZPxContext();
     virtual ~ZPxContext();
 
@@ -23,7 +23,7 @@ public:
     virtual void deleteAction();
     virtual void abortAction();
 
-private:
+  private:
     ZPxContext(const ZPxContext&) = delete;
     ZPxContext& operator=(const ZPxContext&) = delete;
 };

@@ -8,13 +8,13 @@
 /// Running a context command creates a context with `makeObj`; the host owns it
 /// and names it after the command ("boxSelectToolContext1").
 class ZAPI ZPxContextCommand {
-public:
+  public:
     ZPxContextCommand();
     virtual ~ZPxContextCommand();
 
     virtual ZPxContext* makeObj() = 0;
 
-private:
+  private:
     ZPxContextCommand(const ZPxContextCommand&) = delete;
     ZPxContextCommand& operator=(const ZPxContextCommand&) = delete;
 };

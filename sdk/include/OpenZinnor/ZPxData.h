@@ -20,7 +20,7 @@
 /// exactly the bytes that were written, and their number. The host creates
 /// values with the registered creator and owns them.
 class ZAPI ZPxData {
-public:
+  public:
     ZPxData();
     virtual ~ZPxData();
 
@@ -33,7 +33,7 @@ public:
     virtual ZTypeId dataTypeId() const = 0;
     virtual ZString dataTypeName() const = 0;
 
-private:
+  private:
     ZPxData(const ZPxData&) = delete;
     ZPxData& operator=(const ZPxData&) = delete;
 };

@@ -8,7 +8,7 @@
 /// An inverse-kinematics solver. The host creates one instance per registered
 /// solver with the creator and calls `doSolve` for each IK handle that uses it.
 class ZAPI ZPxIkSolver {
-public:
+  public:
     ZPxIkSolver();
     virtual ~ZPxIkSolver();
 
@@ -17,7 +17,7 @@ public:
     /// The solver's registered name.
     virtual ZString solverTypeName() const;
 
-private:
+  private:
     ZPxIkSolver(const ZPxIkSolver&) = delete;
     ZPxIkSolver& operator=(const ZPxIkSolver&) = delete;
 };

@@ -31,7 +31,7 @@ typedef ZStatus (*ZInitializeFunction)();
 /// The host calls `compute` for a dirty plug whose value is requested, on the
 /// host's thread, with the plug as it was requested (a child plug stays a child).
 class ZAPI ZPxNode {
-public:
+  public:
     /// Node kinds passed to ZFnPlugin::registerNode.
     enum Type {
         kDependNode = 0,   ///< an ordinary dependency node
@@ -75,7 +75,7 @@ public:
     zinnor::NodeImpl* hostNode() const { return m_node; }
     void attachHostNode(zinnor::NodeImpl* node) { m_node = node; }
 
-private:
+  private:
     ZPxNode(const ZPxNode&) = delete;
     ZPxNode& operator=(const ZPxNode&) = delete;
     zinnor::NodeImpl* m_node;

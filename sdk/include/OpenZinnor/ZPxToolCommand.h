@@ -9,7 +9,7 @@
 /// enters the undo queue through `finish`, without a second `doIt`; the host
 /// journals it as the text `commandString` gives.
 class ZAPI ZPxToolCommand : public ZPxCommand {
-public:
+  public:
     ZPxToolCommand();
     ~ZPxToolCommand() override;
 

@@ -5,13 +5,13 @@
 
 /// A 32-bit type identifier. Node types and data types share one id namespace.
 class ZAPI ZTypeId {
-public:
+  public:
     ZTypeId() : m_id(0) {}
     explicit ZTypeId(unsigned id) : m_id(id) {}
     unsigned id() const { return m_id; }
     bool operator==(const ZTypeId& other) const { return m_id == other.m_id; }
     bool operator!=(const ZTypeId& other) const { return m_id != other.m_id; }
 
-private:
+  private:
     unsigned m_id;
 };
