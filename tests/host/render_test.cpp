@@ -149,6 +149,68 @@ TEST_F(RenderTest, BadRequestsAreRefused) {
 
 }  // namespace
 
+// Displacement moves vertices along their normals before intersection: a unit
+// sphere displaced by colour (1, 1, 1) x factor 0.5 has radius 1.5 in the picture.
+TEST_F(RenderTest, DisplacementGrowsTheSilhouette) {
+    load("bumpDisplace");
+    eval(
+        "polySphere -n ball -r 1 -sx 64 -sy 32;"
+        "sets -renderable true -empty -name ballSG; sets -e -forceElement ballSG ball;"
+        "createNode DispNodeExample -n bumps; setAttr bumps.Color 1 1 1; setAttr bumps.Factor 0.5;"
+        "connectAttr bumps.displacement ballSG.displacementShader;"
+        "ambientLight -n fill; camera -n cam -o -ow 4; viewPlace cam -eye 0 0 10 -lookAt 0 0 0;");
+    const Image image = render("cam", 80, 80);
+    // Column c has its centre at x = -2 + (c + 0.5) * 0.05 on the middle row (y = -0.025).
+    EXPECT_EQ(image.pixel(64, 40)[3], 1.0f) << "x = 1.225: inside the displaced sphere only";
+    EXPECT_EQ(image.pixel(72, 40)[3], 0.0f) << "x = 1.625: outside it";
+}
+
+// A volume shader sees the segment of the ray inside its object. With a long
+// enough Distance the fog gives its colour C everywhere and a transparency of
+// C's blue: over the empty background a pixel through the cube is C x (1 - blue).
+TEST_F(RenderTest, VolumeFogOverTheSegmentInsideItsObject) {
+    load("fogVolume");
+    eval(
+        "polyCube -n box -w 2 -h 2 -d 2;"
+        "sets -renderable true -empty -name boxSG; sets -e -forceElement boxSG box;"
+        "createNode volumeNode -n fog; setAttr fog.Color 0.2 0.4 0.6; setAttr fog.Distance 100;"
+        "connectAttr fog.outColor boxSG.volumeShader;"
+        "camera -n cam -o -ow 4; viewPlace cam -eye 0 0 10 -lookAt 0 0 0;");
+    Image image = render("cam", 40, 40);
+    const float* inside = image.pixel(20, 20);
+    EXPECT_NEAR(inside[0], 0.2f * 0.4f, 1e-6);
+    EXPECT_NEAR(inside[1], 0.4f * 0.4f, 1e-6);
+    EXPECT_NEAR(inside[2], 0.6f * 0.4f, 1e-6);
+    // A Distance shorter than the segment (2 units through the cube) gives black, opaque.
+    eval("setAttr fog.Distance 1.5;");
+    image = render("cam", 40, 40);
+    EXPECT_EQ(image.pixel(20, 20)[0], 0.0f);
+    EXPECT_EQ(image.pixel(20, 20)[3], 1.0f);
+}
+
+// A surface's transparency shows what lies behind it: colour x (1 - T) + T x behind.
+TEST_F(RenderTest, TransparentSurfacesShowWhatIsBehind) {
+    load("matteSurface");
+    eval(
+        "polyPlane -n pane -w 2 -h 2 -sx 1 -sy 1; setAttr pane.rotate 90 0 0; setAttr "
+        "pane.translate 0 0 1;"
+        "polyPlane -n back -w 4 -h 4 -sx 1 -sy 1; setAttr back.rotate 90 0 0;"
+        "sets -renderable true -empty -name paneSG; sets -e -forceElement paneSG pane;"
+        "sets -renderable true -empty -name backSG; sets -e -forceElement backSG back;"
+        "createNode matteSurface -n glass; setAttr glass.color 0 0 1; setAttr glass.Transparency "
+        "0.25 0.25 0.25;"
+        "createNode matteSurface -n wall; setAttr wall.color 1 0 0;"
+        "connectAttr glass.outColor paneSG.surfaceShader; connectAttr wall.outColor "
+        "backSG.surfaceShader;"
+        "ambientLight -n fill -i 1; camera -n cam -o -ow 6; viewPlace cam -eye 0 0 10 -lookAt 0 0 "
+        "0;");
+    const Image image = render("cam", 30, 30);
+    const float* c = image.pixel(15, 15);
+    EXPECT_NEAR(c[0], 0.25f, 1e-6) << "the red wall, a quarter of it";
+    EXPECT_NEAR(c[2], 0.75f, 1e-6) << "the blue glass, three quarters of it";
+    EXPECT_EQ(c[3], 1.0f);
+}
+
 // --- golden images ----------------------------------------------------------------
 //
 // Small renders compared with images kept in tests/golden/: every channel within
