@@ -36,33 +36,12 @@ const char* genericMessage(ZS::StatusCode code) {
 
 }  // namespace
 
-ZStatus::ZStatus() : m_code(ZS::kSuccess) {}
-
-ZStatus::ZStatus(ZS::StatusCode code) : m_code(code) {}
-
 ZStatus::ZStatus(ZS::StatusCode code, const ZString& message)
     : m_code(code), m_message(message.str()) {}
 
 ZStatus::ZStatus(const ZStatus& other) = default;
 
-// A moved-from status is success with no message.
-ZStatus::ZStatus(ZStatus&& other) noexcept
-    : m_code(other.m_code), m_message(std::move(other.m_message)) {
-    other.clear();
-}
-
-ZStatus::~ZStatus() = default;
-
 ZStatus& ZStatus::operator=(const ZStatus& other) = default;
-
-ZStatus& ZStatus::operator=(ZStatus&& other) noexcept {
-    if (this != &other) {
-        m_code = other.m_code;
-        m_message = std::move(other.m_message);
-        other.clear();
-    }
-    return *this;
-}
 
 ZString ZStatus::errorString() const {
     if (!m_message.empty()) return ZString(m_message);

@@ -45,7 +45,9 @@ bool compoundIs(const Attribute* a, ZFnNumericData::Type t) {
     return a && a->kind == AttrKind::Compound && a->numericType == t;
 }
 
-ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool output, ZStatus* status) {
+/// The general case: dynamic attributes, array elements, and the errors.
+__attribute__((noinline)) ZDataHandle makeHandleSlow(NodeImpl* node, Attribute* a, int element,
+                                                     bool output, ZStatus* status) {
     if (!node || !a || !node->owns(a)) {
         setStatus(status, ZStatus(ZS::kInvalidParameter, "the attribute is not on this node"));
         return ZDataHandle();
@@ -67,8 +69,20 @@ ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool output, Z
         if (slot && !slot->elements.empty())
             element = static_cast<int>(slot->elements.front().index);
     }
-    setStatus(status, ZS::kSuccess);
+    if (status) *status = ZS::kSuccess;
     return ZDataHandle(node, a, element, p, output);
+}
+
+inline ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool output,
+                              ZStatus* status) {
+    // The common case: an attribute of the node's type, outside any array.
+    if (node && a && a->ownerType == node->type && a->storageRoot && !a->storageRoot->isArray()) {
+        if (Slot* slot = node->slotFor(a)) {
+            if (status) *status = ZS::kSuccess;
+            return ZDataHandle(node, a, -1, slot->data.data() + a->offset, output);
+        }
+    }
+    return makeHandleSlow(node, a, element, output, status);
 }
 
 }  // namespace
@@ -77,10 +91,7 @@ ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool output, Z
 
 ZDataHandle ZDataBlock::inputValue(const ZObject& attribute, ZStatus* status) {
     Attribute* a = attr(attribute);
-    if (m_node && a && m_node->owns(a) && !(a->isArray())) {
-        ZStatus s = m_node->evaluate(a, -1);
-        (void)s;
-    }
+    if (m_node && a && m_node->owns(a) && !(a->isArray())) m_node->evaluate(a, -1);
     return makeHandle(m_node, a, -1, false, status);
 }
 
@@ -159,10 +170,6 @@ bool ZDataBlock::isClean(const ZPlug& plug, ZStatus* status) const {
 
 ZDataHandle::ZDataHandle()
     : m_node(nullptr), m_attr(nullptr), m_element(-1), m_data(nullptr), m_output(false) {}
-
-ZDataHandle::ZDataHandle(NodeImpl* node, Attribute* attribute, int element, unsigned char* data,
-                         bool output)
-    : m_node(node), m_attr(attribute), m_element(element), m_data(data), m_output(output) {}
 
 ZObject ZDataHandle::attribute() const {
     return ZObject(m_attr);

@@ -121,14 +121,11 @@ std::vector<Attribute*> NodeImpl::allAttributes() const {
     return out;
 }
 
-bool NodeImpl::owns(const Attribute* a) const {
-    if (!a) return false;
-    if (a->ownerType == type) return true;
+bool NodeImpl::ownsDynamic(const Attribute* a) const {
     return std::find(m_dynamicAll.begin(), m_dynamicAll.end(), a) != m_dynamicAll.end();
 }
 
-int NodeImpl::attrIndex(const Attribute* a) const {
-    if (a->ownerType == type) return a->index;
+int NodeImpl::dynamicIndex(const Attribute* a) const {
     for (size_t i = 0; i < m_dynamicAll.size(); ++i)
         if (m_dynamicAll[i] == a) return static_cast<int>(type->attributes.size() + i);
     return -1;
@@ -228,20 +225,12 @@ ZStatus NodeImpl::removeDynamic(Attribute* a) {
 
 // --- storage ----------------------------------------------------------------
 
-Slot* NodeImpl::slotFor(const Attribute* a) {
+Slot* NodeImpl::dynamicSlotFor(const Attribute* a) {
     const Attribute* root = a->storageRoot;
     if (!root) return nullptr;
-    if (root->ownerType == type)
-        return root->slot >= 0 && root->slot < static_cast<int>(m_slots.size())
-                   ? &m_slots[root->slot]
-                   : nullptr;
     for (size_t i = 0; i < m_dynamicRoots.size(); ++i)
         if (m_dynamicRoots[i] == root) return &m_slots[type->roots.size() + i];
     return nullptr;
-}
-
-const Slot* NodeImpl::slotFor(const Attribute* a) const {
-    return const_cast<NodeImpl*>(this)->slotFor(a);
 }
 
 Element* NodeImpl::findElement(Slot& slot, uint32_t index) {
@@ -320,7 +309,7 @@ void NodeImpl::truncateElements(Attribute* array, uint32_t count) {
 
 // --- clean state ------------------------------------------------------------
 
-void NodeImpl::setBit(const Attribute* a, int element, bool dirty) {
+void NodeImpl::setBitSlow(const Attribute* a, int element, bool dirty) {
     const int idx = attrIndex(a);
     if (idx < 0) return;
     const Attribute* root = a->storageRoot;
@@ -341,7 +330,7 @@ void NodeImpl::setBit(const Attribute* a, int element, bool dirty) {
     m_dirty[static_cast<size_t>(idx)] = dirty;
 }
 
-bool NodeImpl::isDirty(const Attribute* a, int element) const {
+bool NodeImpl::isDirtySlow(const Attribute* a, int element) const {
     const int idx = attrIndex(a);
     if (idx < 0) return false;
     const Attribute* root = a->storageRoot;
@@ -372,7 +361,7 @@ void NodeImpl::setSubtree(Attribute* a, int element, bool dirty) {
             continue;
         }
         setBit(c.get(), element, dirty);
-        setSubtree(c.get(), element, dirty);
+        if (!c->children.empty()) setSubtree(c.get(), element, dirty);
     }
 }
 
@@ -461,8 +450,7 @@ ZStatus NodeImpl::runCompute(Attribute* a, int element) {
     return status;
 }
 
-ZStatus NodeImpl::evaluate(Attribute* a, int element) {
-    if (!isDirty(a, element)) return ZS::kSuccess;
+ZStatus NodeImpl::evaluateDirty(Attribute* a, int element) {
     if (pull(a, element)) {
         markClean(a, element);
         return ZS::kSuccess;

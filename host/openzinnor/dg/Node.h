@@ -72,7 +72,7 @@ class NodeImpl : public ObjectImpl {
     Attribute* findAttribute(const std::string& name) const;
     /// Static attributes then dynamic ones.
     std::vector<Attribute*> allAttributes() const;
-    bool owns(const Attribute* a) const;
+    bool owns(const Attribute* a) const { return a && (a->ownerType == type || ownsDynamic(a)); }
     ZStatus addDynamic(Attribute* a);
     ZStatus removeDynamic(Attribute* a);
     const std::vector<Ref<Attribute>>& dynamicAttributes() const { return m_dynamic; }
@@ -81,8 +81,16 @@ class NodeImpl : public ObjectImpl {
     /// Bytes of (a, element); creates the element when `create`. Null if the
     /// element does not exist and is not to be created, or `a` is not on this node.
     unsigned char* valuePtr(Attribute* a, int element, bool create);
-    Slot* slotFor(const Attribute* a);
-    const Slot* slotFor(const Attribute* a) const;
+    Slot* slotFor(const Attribute* a) {
+        const Attribute* root = a->storageRoot;
+        if (root && root->ownerType == type && root->slot >= 0 &&
+            static_cast<size_t>(root->slot) < m_slots.size())
+            return &m_slots[static_cast<size_t>(root->slot)];
+        return dynamicSlotFor(a);
+    }
+    const Slot* slotFor(const Attribute* a) const {
+        return const_cast<NodeImpl*>(this)->slotFor(a);
+    }
     Element* findElement(Slot& slot, uint32_t index);
     Element& ensureElement(Slot& slot, uint32_t index);
     /// Removes one element (and the connections into or out of it).
@@ -91,7 +99,12 @@ class NodeImpl : public ObjectImpl {
     void truncateElements(Attribute* array, uint32_t count);
 
     // --- clean state ------------------------------------------------------
-    bool isDirty(const Attribute* a, int element) const;
+    bool isDirty(const Attribute* a, int element) const {
+        // Values outside arrays (the common case) have one bit each.
+        if (a->ownerType == type && !(a->storageRoot && a->storageRoot->isArray()))
+            return m_dirty[static_cast<size_t>(a->index)] != 0;
+        return isDirtySlow(a, element);
+    }
     /// Dirties (a, element), its descendants and its ancestors.
     void markDirty(Attribute* a, int element);
     /// Cleans (a, element) and its descendants.
@@ -103,16 +116,33 @@ class NodeImpl : public ObjectImpl {
     // --- evaluation -------------------------------------------------------
     /// Brings (a, element) up to date: pulls connected inputs, computes a dirty
     /// computed attribute. Returns the compute status (success when nothing ran).
-    ZStatus evaluate(Attribute* a, int element);
+    ZStatus evaluate(Attribute* a, int element) {
+        if (!isDirty(a, element)) return ZS::kSuccess;
+        return evaluateDirty(a, element);
+    }
     /// Brings every connected element of an array up to date.
     ZStatus evaluateArray(Attribute* array);
 
     /// Visit stamp used by dirty propagation.
     std::vector<uint32_t>& visits() { return m_visit; }
-    int attrIndex(const Attribute* a) const;
+    int attrIndex(const Attribute* a) const {
+        return a->ownerType == type ? a->index : dynamicIndex(a);
+    }
 
   private:
-    void setBit(const Attribute* a, int element, bool dirty);
+    ZStatus evaluateDirty(Attribute* a, int element);
+    bool ownsDynamic(const Attribute* a) const;
+    Slot* dynamicSlotFor(const Attribute* a);
+    int dynamicIndex(const Attribute* a) const;
+    bool isDirtySlow(const Attribute* a, int element) const;
+    void setBit(const Attribute* a, int element, bool dirty) {
+        if (a->ownerType == type && !(a->storageRoot && a->storageRoot->isArray())) {
+            m_dirty[static_cast<size_t>(a->index)] = dirty;
+            return;
+        }
+        setBitSlow(a, element, dirty);
+    }
+    void setBitSlow(const Attribute* a, int element, bool dirty);
     void setSubtree(Attribute* a, int element, bool dirty);
     bool pull(Attribute* a, int element);
     ZStatus runCompute(Attribute* a, int element);

@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 /// Status codes. The numeric values are part of the API and never change.
 namespace ZS {
@@ -32,14 +33,29 @@ enum StatusCode {
 /// ("attribute 'uBias' added twice to type 'CheckerNode'"); `perror` prints it.
 class ZAPI ZStatus {
   public:
-    ZStatus();
-    ZStatus(ZS::StatusCode code);  // NOLINT: compute returns ZS codes directly
+    // The common cases (success, a bare code, moves) are inline: statuses are
+    // returned on every call, including per shading sample.
+    ZStatus() : m_code(ZS::kSuccess) {}
+    ZStatus(ZS::StatusCode code) : m_code(code) {}  // NOLINT: compute returns ZS codes directly
     ZStatus(ZS::StatusCode code, const ZString& message);
     ZStatus(const ZStatus& other);
-    ZStatus(ZStatus&& other) noexcept;
-    ~ZStatus();
+    /// A moved-from status is success with no message.
+    ZStatus(ZStatus&& other) noexcept
+        : m_code(other.m_code), m_message(std::move(other.m_message)) {
+        other.m_code = ZS::kSuccess;
+        other.m_message.clear();
+    }
+    ~ZStatus() = default;
     ZStatus& operator=(const ZStatus& other);
-    ZStatus& operator=(ZStatus&& other) noexcept;
+    ZStatus& operator=(ZStatus&& other) noexcept {
+        if (this != &other) {
+            m_code = other.m_code;
+            m_message = std::move(other.m_message);
+            other.m_code = ZS::kSuccess;
+            other.m_message.clear();
+        }
+        return *this;
+    }
 
     /// True for success.
     explicit operator bool() const { return m_code == ZS::kSuccess; }

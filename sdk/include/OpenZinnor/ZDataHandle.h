@@ -97,7 +97,12 @@ class ZAPI ZDataHandle {
 
     /// Host side.
     ZDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, int elementIndex,
-                unsigned char* data, bool output);
+                unsigned char* data, bool output)
+        : m_node(node),
+          m_attr(attribute),
+          m_element(elementIndex),
+          m_data(data),
+          m_output(output) {}
     unsigned char* rawData() const { return m_data; }
 
   private:
