@@ -74,6 +74,7 @@ struct SceneLight {
 struct Object {
     NodeImpl* shape = nullptr;
     ZMatrix objectToWorld;
+    ZMatrix worldToObject;
     ZFloatMatrix objectToWorldF;
     std::vector<float> objectPoints;  ///< xyz per vertex, displaced
     std::vector<float> worldPoints;
@@ -443,6 +444,7 @@ ZStatus Render::gatherObjects() {
         Object o;
         o.shape = n;
         o.objectToWorld = dag::worldMatrix(n);
+        o.worldToObject = o.objectToWorld.inverse();
         o.objectToWorldF = ZFloatMatrix(o.objectToWorld);
         NodeImpl* group = m_host.shading.groupOf(n);
         Network* displacement = nullptr;
@@ -481,7 +483,7 @@ ZStatus Render::gatherObjects() {
         }
         m_sceneScale = std::max(m_sceneScale, extent);
         // Normals into world space with the inverse transpose.
-        const ZMatrix normalMatrix = o.objectToWorld.inverse().transpose();
+        const ZMatrix normalMatrix = o.worldToObject.transpose();
         const std::vector<ZVector> normals = g.faceVertexNormals();
         o.worldNormals.reserve(normals.size());
         for (const ZVector& nrm : normals) {
@@ -729,7 +731,7 @@ void Render::shadeRay(const ZVector& origin, const ZVector& dir, const ZFloatVec
         ZVector far = hitPoint;
         if (intersect(hitPoint, dir, eps, exit) && exit.hit.geomID == rh.hit.geomID)
             far = hitPoint + dir * static_cast<double>(exit.ray.tfar);
-        const ZPoint farObj = ZPoint(far.x, far.y, far.z) * o.objectToWorld.inverse();
+        const ZPoint farObj = ZPoint(far.x, far.y, far.z) * o.worldToObject;
         const ZPoint farCam = ZPoint(far.x, far.y, far.z) * m_worldToCamera;
         s.farWorld = ZFloatVector(static_cast<float>(far.x), static_cast<float>(far.y),
                                   static_cast<float>(far.z));
