@@ -7,8 +7,11 @@
 #include <OpenZinnor/ZPxNode.h>
 
 #include "frame/frame.h"
+#include "shaders/shadingAttributes.h"
 
 namespace {
+
+using shading::Triple;
 
 const char* const kNodeName = "DispNodeExample";
 const unsigned kTypeId = 0x81011;
@@ -42,13 +45,6 @@ ZObject BumpDisplaceNode::displacement;
 void* BumpDisplaceNode::creator() {
     return new BumpDisplaceNode;
 }
-
-// A compound of three float children made with their creation value 0: the
-// children first (long and short names in `names`), then the compound; `n` is
-// left on the compound.
-struct Triple {
-    ZObject compound, x, y, z;
-};
 
 Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
               const char* const names[6]) {

@@ -8,6 +8,7 @@
 #include <OpenZinnor/ZPxNode.h>
 
 #include "frame/frame.h"
+#include "shaders/shadingAttributes.h"
 
 namespace {
 
@@ -57,32 +58,6 @@ void* LightNode::creator() {
     return new LightNode;
 }
 
-// A compound of three float children: the children first (long and short
-// names in `names`), then the compound; `n` is left on the compound.
-struct Triple {
-    ZObject compound, x, y, z;
-};
-
-Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-              const char* const names[6], float dx, float dy, float dz) {
-    Triple t;
-    t.x = n.create(names[0], names[1], ZFnNumericData::kFloat, dx);
-    t.y = n.create(names[2], names[3], ZFnNumericData::kFloat, dy);
-    t.z = n.create(names[4], names[5], ZFnNumericData::kFloat, dz);
-    t.compound = n.create(longName, shortName, t.x, t.y, t.z);
-    return t;
-}
-
-void setChildren(const Triple& t, void (*flags)(ZFnNumericAttribute&)) {
-    for (const ZObject& c : {t.x, t.y, t.z}) {
-        ZFnNumericAttribute child(c);
-        flags(child);
-    }
-}
-
-void storable(ZFnNumericAttribute& a) {
-    a.setStorable(true);
-}
 void shownSetting(ZFnNumericAttribute& a) {
     a.setStorable(true);
     a.setHidden(false);
@@ -98,6 +73,11 @@ void recordValue(ZFnNumericAttribute& a) {
     a.setReadable(true);
     a.setWritable(false);
 }
+
+using shading::setChildren;
+using shading::storable;
+using shading::Triple;
+using shading::triple;
 
 ZStatus LightNode::initialize() {
     ZFnNumericAttribute n;

@@ -7,10 +7,13 @@
 #include <OpenZinnor/ZPxNode.h>
 
 #include "frame/frame.h"
+#include "shaders/shadingAttributes.h"
 
 #include <cmath>
 
 namespace {
+
+using shading::Triple;
 
 const char* const kNodeName = "volumeNode";
 const unsigned kTypeId = 0x81012;
@@ -65,12 +68,6 @@ ZObject VolumeNode::outAlpha;
 void* VolumeNode::creator() {
     return new VolumeNode;
 }
-
-// A compound of three float children: the children first (long and short
-// names in `names`), then the compound; `n` is left on the compound.
-struct Triple {
-    ZObject compound, x, y, z;
-};
 
 Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
               const char* const names[6]) {

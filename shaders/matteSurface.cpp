@@ -9,6 +9,7 @@
 #include <OpenZinnor/ZPxNode.h>
 
 #include "frame/frame.h"
+#include "shaders/shadingAttributes.h"
 
 namespace {
 
@@ -65,44 +66,22 @@ void* MatteSurfaceNode::creator() {
     return new MatteSurfaceNode;
 }
 
-// A compound of three float children: the children first (long and short
-// names in `names`), then the compound; `n` is left on the compound.
-struct Triple {
-    ZObject compound, x, y, z;
-};
+using shading::lightRecord;
+using shading::notStorable;
+using shading::setChildren;
+using shading::storable;
+using shading::Triple;
+using shading::triple;
 
-Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-              const char* const names[6], float dx, float dy, float dz) {
-    Triple t;
-    t.x = n.create(names[0], names[1], ZFnNumericData::kFloat, dx);
-    t.y = n.create(names[2], names[3], ZFnNumericData::kFloat, dy);
-    t.z = n.create(names[4], names[5], ZFnNumericData::kFloat, dz);
-    t.compound = n.create(longName, shortName, t.x, t.y, t.z);
-    return t;
-}
-
-void setChildren(const Triple& t, void (*flags)(ZFnNumericAttribute&)) {
-    for (const ZObject& c : {t.x, t.y, t.z}) {
-        ZFnNumericAttribute child(c);
-        flags(child);
-    }
-}
-
-void storable(ZFnNumericAttribute& a) {
-    a.setStorable(true);
-}
-void notStorable(ZFnNumericAttribute& a) {
+// This material's shadow fraction differs from the standard light record: readable and writable.
+void visibleShadowFraction(ZFnNumericAttribute& a) {
     a.setStorable(false);
-}
-void lightRecord(ZFnNumericAttribute& a) {
-    a.setStorable(false);
-    a.setHidden(true);
-    a.setReadable(false);
+    a.setReadable(true);
+    a.setWritable(true);
 }
 
 ZStatus MatteSurfaceNode::initialize() {
     ZFnNumericAttribute n;
-    ZFnLightDataAttribute l;
 
     translucenceCoeff = n.create("translucenceCoeff", "tc", ZFnNumericData::kFloat, 0.0);
     n.setStorable(true);
@@ -163,41 +142,14 @@ ZStatus MatteSurfaceNode::initialize() {
     n.setDefault(1.0f, 1.0f, 1.0f);
 
     // The per-light record the renderer fills, one element per light.
-    const char* const directionNames[6] = {"lightDirectionX", "ldx", "lightDirectionY", "ldy",
-                                           "lightDirectionZ", "ldz"};
-    t = triple(n, "lightDirection", "ld", directionNames, 1.0f, 1.0f, 1.0f);
-    lightDirectionX = t.x, lightDirectionY = t.y, lightDirectionZ = t.z,
-    lightDirection = t.compound;
-    setChildren(t, lightRecord);
-    lightRecord(n);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    const char* const intensityNames[6] = {"lightIntensityR", "lir", "lightIntensityG", "lig",
-                                           "lightIntensityB", "lib"};
-    t = triple(n, "lightIntensity", "li", intensityNames, 1.0f, 1.0f, 1.0f);
-    lightIntensityR = t.x, lightIntensityG = t.y, lightIntensityB = t.z,
-    lightIntensity = t.compound;
-    setChildren(t, lightRecord);
-    lightRecord(n);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    lightAmbient = n.create("lightAmbient", "la", ZFnNumericData::kBoolean, 1.0);
-    lightRecord(n);
-    lightDiffuse = n.create("lightDiffuse", "ldf", ZFnNumericData::kBoolean, 1.0);
-    lightRecord(n);
-    lightSpecular = n.create("lightSpecular", "ls", ZFnNumericData::kBoolean, 0.0);
-    lightRecord(n);
-    lightShadowFraction = n.create("lightShadowFraction", "lsf", ZFnNumericData::kFloat, 1.0);
-    n.setStorable(false);
-    n.setReadable(true);
-    n.setWritable(true);
-
-    lightDataArray = l.create("lightDataArray", "ltd", lightDirection, lightIntensity, lightAmbient,
-                              lightDiffuse, lightSpecular, lightShadowFraction);
-    l.setArray(true);
-    l.setStorable(false);
-    l.setHidden(true);
-    l.setDefault(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true, true, false, 1.0f);
+    const shading::LightData light = shading::lightDataArray(1.0f, visibleShadowFraction);
+    lightDirectionX = light.direction.x, lightDirectionY = light.direction.y,
+    lightDirectionZ = light.direction.z, lightDirection = light.direction.compound;
+    lightIntensityR = light.intensity.x, lightIntensityG = light.intensity.y,
+    lightIntensityB = light.intensity.z, lightIntensity = light.intensity.compound;
+    lightAmbient = light.ambient, lightDiffuse = light.diffuse, lightSpecular = light.specular;
+    lightShadowFraction = light.shadowFraction;
+    lightDataArray = light.array;
 
     const ZObject added[] = {translucenceCoeff,
                              diffuseReflectivity,

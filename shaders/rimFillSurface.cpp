@@ -9,6 +9,7 @@
 #include <OpenZinnor/ZPxNode.h>
 
 #include "frame/frame.h"
+#include "shaders/shadingAttributes.h"
 
 #include <cmath>
 
@@ -75,41 +76,6 @@ void* RimFillSurfaceNode::creator() {
     return new RimFillSurfaceNode;
 }
 
-// A compound of three float children: the children first (long and short
-// names in `names`), then the compound; `n` is left on the compound.
-struct Triple {
-    ZObject compound, x, y, z;
-};
-
-Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-              const char* const names[6], float dx, float dy, float dz) {
-    Triple t;
-    t.x = n.create(names[0], names[1], ZFnNumericData::kFloat, dx);
-    t.y = n.create(names[2], names[3], ZFnNumericData::kFloat, dy);
-    t.z = n.create(names[4], names[5], ZFnNumericData::kFloat, dz);
-    t.compound = n.create(longName, shortName, t.x, t.y, t.z);
-    return t;
-}
-
-void setChildren(const Triple& t, void (*flags)(ZFnNumericAttribute&)) {
-    for (const ZObject& c : {t.x, t.y, t.z}) {
-        ZFnNumericAttribute child(c);
-        flags(child);
-    }
-}
-
-void storable(ZFnNumericAttribute& a) {
-    a.setStorable(true);
-}
-void notStorable(ZFnNumericAttribute& a) {
-    a.setStorable(false);
-}
-void lightRecord(ZFnNumericAttribute& a) {
-    a.setStorable(false);
-    a.setHidden(true);
-    a.setReadable(false);
-}
-
 ZObject limitedFloat(ZFnNumericAttribute& n, const char* longName, const char* shortName,
                      double value, double min, double max) {
     ZObject a = n.create(longName, shortName, ZFnNumericData::kFloat, value);
@@ -119,9 +85,15 @@ ZObject limitedFloat(ZFnNumericAttribute& n, const char* longName, const char* s
     return a;
 }
 
+using shading::lightRecord;
+using shading::notStorable;
+using shading::setChildren;
+using shading::storable;
+using shading::Triple;
+using shading::triple;
+
 ZStatus RimFillSurfaceNode::initialize() {
     ZFnNumericAttribute n;
-    ZFnLightDataAttribute l;
 
     const char* const colorNames[6] = {"colorR", "cr", "colorG", "cg", "colorB", "cb"};
     Triple t = triple(n, "color", "c", colorNames, 0.0f, 0.58824f, 0.644f);
@@ -187,39 +159,14 @@ ZStatus RimFillSurfaceNode::initialize() {
     n.setDefault(1.0f, 1.0f, 1.0f);
 
     // The per-light record the renderer fills, one element per light.
-    const char* const directionNames[6] = {"lightDirectionX", "ldx", "lightDirectionY", "ldy",
-                                           "lightDirectionZ", "ldz"};
-    t = triple(n, "lightDirection", "ld", directionNames, 1.0f, 1.0f, 1.0f);
-    lightDirectionX = t.x, lightDirectionY = t.y, lightDirectionZ = t.z,
-    lightDirection = t.compound;
-    setChildren(t, lightRecord);
-    lightRecord(n);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    const char* const intensityNames[6] = {"lightIntensityR", "lir", "lightIntensityG", "lig",
-                                           "lightIntensityB", "lib"};
-    t = triple(n, "lightIntensity", "li", intensityNames, 1.0f, 1.0f, 1.0f);
-    lightIntensityR = t.x, lightIntensityG = t.y, lightIntensityB = t.z,
-    lightIntensity = t.compound;
-    setChildren(t, lightRecord);
-    lightRecord(n);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    lightAmbient = n.create("lightAmbient", "la", ZFnNumericData::kBoolean, 1.0);
-    lightRecord(n);
-    lightDiffuse = n.create("lightDiffuse", "ldf", ZFnNumericData::kBoolean, 1.0);
-    lightRecord(n);
-    lightSpecular = n.create("lightSpecular", "ls", ZFnNumericData::kBoolean, 0.0);
-    lightRecord(n);
-    lightShadowFraction = n.create("lightShadowFraction", "lsf", ZFnNumericData::kFloat, 0.0);
-    lightRecord(n);
-
-    lightDataArray = l.create("lightDataArray", "ltd", lightDirection, lightIntensity, lightAmbient,
-                              lightDiffuse, lightSpecular, lightShadowFraction);
-    l.setArray(true);
-    l.setStorable(false);
-    l.setHidden(true);
-    l.setDefault(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true, true, false, 0.0f);
+    const shading::LightData light = shading::lightDataArray(0.0f, lightRecord);
+    lightDirectionX = light.direction.x, lightDirectionY = light.direction.y,
+    lightDirectionZ = light.direction.z, lightDirection = light.direction.compound;
+    lightIntensityR = light.intensity.x, lightIntensityG = light.intensity.y,
+    lightIntensityB = light.intensity.z, lightIntensity = light.intensity.compound;
+    lightAmbient = light.ambient, lightDiffuse = light.diffuse, lightSpecular = light.specular;
+    lightShadowFraction = light.shadowFraction;
+    lightDataArray = light.array;
 
     // The Phong material's order (its point compound before the children), then the back fill.
     const ZObject added[] = {translucenceCoeff,
