@@ -4,9 +4,15 @@
 
 namespace ztest {
 
-std::string pluginPath(const std::string& name) { return std::string(ZINNOR_PLUGIN_DIR) + "/" + name + ".so"; }
-std::string testPluginPath(const std::string& name) { return std::string(ZINNOR_TEST_PLUGIN_DIR) + "/" + name + ".so"; }
-std::string sourcePath(const std::string& relative) { return std::string(ZINNOR_SOURCE_DIR) + "/" + relative; }
+std::string pluginPath(const std::string& name) {
+    return std::string(ZINNOR_PLUGIN_DIR) + "/" + name + ".so";
+}
+std::string testPluginPath(const std::string& name) {
+    return std::string(ZINNOR_TEST_PLUGIN_DIR) + "/" + name + ".so";
+}
+std::string sourcePath(const std::string& relative) {
+    return std::string(ZINNOR_SOURCE_DIR) + "/" + relative;
+}
 
 void HostTest::SetUp() {
     zinnor::Host::instance().shutdown();
@@ -78,7 +84,8 @@ std::vector<double> HostTest::get(const std::string& path) {
     p.node->evaluate(p.attr, p.element);
     const unsigned char* ptr = p.node->valuePtr(p.attr, p.element, false);
     if (!ptr) return out;
-    for (const zinnor::Leaf& leaf : p.attr->leaves) out.push_back(zinnor::readNumber(ptr + leaf.offset, leaf.attribute->numericType));
+    for (const zinnor::Leaf& leaf : p.attr->leaves)
+        out.push_back(zinnor::readNumber(ptr + leaf.offset, leaf.attribute->numericType));
     return out;
 }
 

@@ -19,7 +19,7 @@ std::string testPluginPath(const std::string& name);  ///< build/test-plugins/NA
 std::string sourcePath(const std::string& relative);
 
 class HostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -11,9 +11,12 @@ using namespace zinnor;
 
 namespace {
 
-PluginRecord* recordOf(const ZObject& plugin) { return dynamic_cast<PluginRecord*>(plugin.impl()); }
+PluginRecord* recordOf(const ZObject& plugin) {
+    return dynamic_cast<PluginRecord*>(plugin.impl());
+}
 
-Owner ownerOf(const ZObject& plugin, const ZString& vendor, const ZString& version, const ZString& api) {
+Owner ownerOf(const ZObject& plugin, const ZString& vendor, const ZString& version,
+              const ZString& api) {
     Owner o;
     o.plugin = recordOf(plugin);
     o.vendor = vendor.str();
@@ -22,11 +25,14 @@ Owner ownerOf(const ZObject& plugin, const ZString& vendor, const ZString& versi
     return o;
 }
 
-ZStatus noPlugin() { return ZStatus(ZS::kFailure, "the function set is not attached to a plug-in"); }
+ZStatus noPlugin() {
+    return ZStatus(ZS::kFailure, "the function set is not attached to a plug-in");
+}
 
 }  // namespace
 
-ZFnPlugin::ZFnPlugin(const ZObject& plugin, const char* vendor, const char* version, const char* requiredApiVersion)
+ZFnPlugin::ZFnPlugin(const ZObject& plugin, const char* vendor, const char* version,
+                     const char* requiredApiVersion)
     : m_plugin(plugin),
       m_vendor(vendor ? vendor : ""),
       m_version(version ? version : ""),
@@ -40,9 +46,15 @@ ZFnPlugin::ZFnPlugin(const ZObject& plugin, const char* vendor, const char* vers
 
 ZFnPlugin::~ZFnPlugin() = default;
 
-ZString ZFnPlugin::vendor() const { return m_vendor; }
-ZString ZFnPlugin::version() const { return m_version; }
-ZString ZFnPlugin::apiVersion() const { return m_apiVersion; }
+ZString ZFnPlugin::vendor() const {
+    return m_vendor;
+}
+ZString ZFnPlugin::version() const {
+    return m_version;
+}
+ZString ZFnPlugin::apiVersion() const {
+    return m_apiVersion;
+}
 ZString ZFnPlugin::name() const {
     PluginRecord* r = recordOf(m_plugin);
     return r ? ZString(r->name) : ZString();
@@ -56,12 +68,13 @@ ZString ZFnPlugin::loadPath() const {
 #define Z_CHECK_PLUGIN \
     if (!recordOf(m_plugin)) return noPlugin()
 
-ZStatus ZFnPlugin::registerNode(const ZString& typeName, const ZTypeId& typeId, ZCreatorFunction creator,
-                                ZInitializeFunction initialize, int kind, const ZString* classification) {
+ZStatus ZFnPlugin::registerNode(const ZString& typeName, const ZTypeId& typeId,
+                                ZCreatorFunction creator, ZInitializeFunction initialize, int kind,
+                                const ZString* classification) {
     Z_CHECK_PLUGIN;
     std::string cls = classification ? classification->str() : "";
-    return hostState().registry.registerNode(Z_OWNER, typeName.str(), typeId.id(), creator, initialize, kind,
-                                             classification ? &cls : nullptr);
+    return hostState().registry.registerNode(Z_OWNER, typeName.str(), typeId.id(), creator,
+                                             initialize, kind, classification ? &cls : nullptr);
 }
 
 ZStatus ZFnPlugin::deregisterNode(const ZTypeId& typeId) {
@@ -81,14 +94,16 @@ ZStatus ZFnPlugin::deregisterCommand(const ZString& commandName) {
 
 ZStatus ZFnPlugin::registerContextCommand(const ZString& name, ZCreatorFunction creator) {
     Z_CHECK_PLUGIN;
-    return hostState().registry.registerContextCommand(Z_OWNER, name.str(), creator, nullptr, nullptr);
+    return hostState().registry.registerContextCommand(Z_OWNER, name.str(), creator, nullptr,
+                                                       nullptr);
 }
 
-ZStatus ZFnPlugin::registerContextCommand(const ZString& name, ZCreatorFunction creator, const ZString& toolName,
-                                          ZCreatorFunction toolCreator) {
+ZStatus ZFnPlugin::registerContextCommand(const ZString& name, ZCreatorFunction creator,
+                                          const ZString& toolName, ZCreatorFunction toolCreator) {
     Z_CHECK_PLUGIN;
     std::string tool = toolName.str();
-    return hostState().registry.registerContextCommand(Z_OWNER, name.str(), creator, &tool, toolCreator);
+    return hostState().registry.registerContextCommand(Z_OWNER, name.str(), creator, &tool,
+                                                       toolCreator);
 }
 
 ZStatus ZFnPlugin::deregisterContextCommand(const ZString& name) {
@@ -102,7 +117,8 @@ ZStatus ZFnPlugin::deregisterContextCommand(const ZString& name, const ZString& 
     return hostState().registry.deregisterContextCommand(Z_OWNER, name.str(), &tool);
 }
 
-ZStatus ZFnPlugin::registerData(const ZString& typeName, const ZTypeId& typeId, ZCreatorFunction creator) {
+ZStatus ZFnPlugin::registerData(const ZString& typeName, const ZTypeId& typeId,
+                                ZCreatorFunction creator) {
     Z_CHECK_PLUGIN;
     return hostState().registry.registerData(Z_OWNER, typeName.str(), typeId.id(), creator);
 }
@@ -134,7 +150,8 @@ ZStatus execute(const ZString& command, bool display, bool undoEnabled, lang::Va
     }
     if (display) {
         std::fputs(command.asChar(), stdout);
-        if (command.isEmpty() || command.asChar()[command.length() - 1] != '\n') std::fputc('\n', stdout);
+        if (command.isEmpty() || command.asChar()[command.length() - 1] != '\n')
+            std::fputc('\n', stdout);
         std::fflush(stdout);
     }
     // Texts are recorded in the order they are sent (a text a command sends
@@ -166,28 +183,32 @@ ZStatus ZGlobal::executeCommand(const ZString& command, bool displayEnabled, boo
     return execute(command, displayEnabled, undoEnabled, nullptr);
 }
 
-ZStatus ZGlobal::executeCommand(const ZString& command, int& result, bool displayEnabled, bool undoEnabled) {
+ZStatus ZGlobal::executeCommand(const ZString& command, int& result, bool displayEnabled,
+                                bool undoEnabled) {
     lang::Value v;
     ZStatus s = execute(command, displayEnabled, undoEnabled, &v);
     if (s) result = static_cast<int>(v.asInt());
     return s;
 }
 
-ZStatus ZGlobal::executeCommand(const ZString& command, double& result, bool displayEnabled, bool undoEnabled) {
+ZStatus ZGlobal::executeCommand(const ZString& command, double& result, bool displayEnabled,
+                                bool undoEnabled) {
     lang::Value v;
     ZStatus s = execute(command, displayEnabled, undoEnabled, &v);
     if (s) result = v.asFloat();
     return s;
 }
 
-ZStatus ZGlobal::executeCommand(const ZString& command, ZString& result, bool displayEnabled, bool undoEnabled) {
+ZStatus ZGlobal::executeCommand(const ZString& command, ZString& result, bool displayEnabled,
+                                bool undoEnabled) {
     lang::Value v;
     ZStatus s = execute(command, displayEnabled, undoEnabled, &v);
     if (s) result = ZString(v.asString());
     return s;
 }
 
-ZStatus ZGlobal::executeCommand(const ZString& command, ZStringArray& result, bool displayEnabled, bool undoEnabled) {
+ZStatus ZGlobal::executeCommand(const ZString& command, ZStringArray& result, bool displayEnabled,
+                                bool undoEnabled) {
     lang::Value v;
     ZStatus s = execute(command, displayEnabled, undoEnabled, &v);
     if (s) {
@@ -197,7 +218,8 @@ ZStatus ZGlobal::executeCommand(const ZString& command, ZStringArray& result, bo
     return s;
 }
 
-ZStatus ZGlobal::executeCommand(const ZString& command, ZIntArray& result, bool displayEnabled, bool undoEnabled) {
+ZStatus ZGlobal::executeCommand(const ZString& command, ZIntArray& result, bool displayEnabled,
+                                bool undoEnabled) {
     lang::Value v;
     ZStatus s = execute(command, displayEnabled, undoEnabled, &v);
     if (s) {
@@ -207,7 +229,8 @@ ZStatus ZGlobal::executeCommand(const ZString& command, ZIntArray& result, bool 
     return s;
 }
 
-ZStatus ZGlobal::executeCommand(const ZString& command, ZDoubleArray& result, bool displayEnabled, bool undoEnabled) {
+ZStatus ZGlobal::executeCommand(const ZString& command, ZDoubleArray& result, bool displayEnabled,
+                                bool undoEnabled) {
     lang::Value v;
     ZStatus s = execute(command, displayEnabled, undoEnabled, &v);
     if (s) {
@@ -235,4 +258,6 @@ void ZGlobal::displayInfo(const ZString& text) {
     std::fflush(stdout);
 }
 
-ZString ZGlobal::apiVersion() { return ZString(Z_API_VERSION_TEXT); }
+ZString ZGlobal::apiVersion() {
+    return ZString(Z_API_VERSION_TEXT);
+}

@@ -23,7 +23,7 @@ struct DisplayedMessage {
 };
 
 class Diagnostics {
-public:
+  public:
     /// A host warning: written to standard error as "Warning: text" and kept.
     void warn(const std::string& text);
     /// A host message for a refused plug-in operation (for example a duplicate
@@ -53,7 +53,7 @@ public:
 
     void clear();
 
-private:
+  private:
     std::vector<std::string> m_warnings;
     std::vector<std::string> m_errors;
     std::vector<ExecutedText> m_executed;
@@ -69,7 +69,7 @@ Diagnostics& diagnostics();
 /// asks `shouldFail(op)`; the names are the API's ("registerNode",
 /// "deregisterCommand", "executeCommand", "addAttribute", "createNode", ...).
 class Faults {
-public:
+  public:
     void arm(const std::string& operation, unsigned nth = 1);
     void disarm(const std::string& operation);
     void clear();
@@ -78,7 +78,7 @@ public:
     /// The message an injected failure carries.
     static std::string message(const std::string& operation);
 
-private:
+  private:
     std::map<std::string, unsigned> m_armed;  // calls left until the failure
 };
 

@@ -10,7 +10,9 @@ namespace zinnor {
 
 Graph::Graph() = default;
 
-Graph::~Graph() { clear(); }
+Graph::~Graph() {
+    clear();
+}
 
 std::string Graph::uniqueName(const std::string& base) const {
     if (!base.empty() && !m_byName.count(base)) return base;
@@ -42,10 +44,12 @@ std::string defaultBaseName(const std::string& typeName) {
 }  // namespace
 
 ZStatus Graph::create(NodeType* type, const std::string& requested, Ref<NodeImpl>& out) {
-    if (faults().shouldFail("createNode")) return ZStatus(ZS::kFailure, Faults::message("createNode"));
+    if (faults().shouldFail("createNode"))
+        return ZStatus(ZS::kFailure, Faults::message("createNode"));
     if (!requested.empty() && !validName(requested))
         return ZStatus(ZS::kInvalidParameter, "'" + requested + "' is not a valid node name");
-    const std::string name = uniqueName(requested.empty() ? defaultBaseName(type->name) : requested);
+    const std::string name =
+        uniqueName(requested.empty() ? defaultBaseName(type->name) : requested);
     Ref<NodeImpl> node(new NodeImpl(type, name));
     ZStatus status = node->construct();
     if (!status) {
@@ -124,7 +128,8 @@ Graph::Detached Graph::detach(NodeImpl* node) {
     for (Connection* c : node->outgoing) d.peers.emplace_back(c->dst);
     unlink(node, &d.connections);
     m_byName.erase(node->name);
-    m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(), [&](const Ref<NodeImpl>& r) { return r.get() == node; }),
+    m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
+                                 [&](const Ref<NodeImpl>& r) { return r.get() == node; }),
                   m_nodes.end());
     node->setAlive(false);
     m_detached.push_back(d.node);
@@ -193,7 +198,8 @@ NodeImpl* Graph::find(const std::string& name) const {
 }
 
 ZStatus Graph::rename(NodeImpl* node, const std::string& requested, std::string& given) {
-    if (!validName(requested)) return ZStatus(ZS::kInvalidParameter, "'" + requested + "' is not a valid node name");
+    if (!validName(requested))
+        return ZStatus(ZS::kInvalidParameter, "'" + requested + "' is not a valid node name");
     if (node->locked) return ZStatus(ZS::kFailure, "node '" + node->name + "' is locked");
     if (requested == node->name) {
         given = requested;
@@ -209,9 +215,10 @@ ZStatus Graph::rename(NodeImpl* node, const std::string& requested, std::string&
 Connection* Graph::incomingTo(const PlugRef& dst) const {
     for (Connection* c : dst.node->incoming) {
         Attribute* d = c->dstAttr;
-        if (!(d == dst.attr || dst.attr->isDescendantOf(d) || d->isDescendantOf(dst.attr))) continue;
-        if (d->storageRoot == dst.attr->storageRoot && d->storageRoot->isArray() && dst.element >= 0 &&
-            c->dstIndex >= 0 && c->dstIndex != dst.element)
+        if (!(d == dst.attr || dst.attr->isDescendantOf(d) || d->isDescendantOf(dst.attr)))
+            continue;
+        if (d->storageRoot == dst.attr->storageRoot && d->storageRoot->isArray() &&
+            dst.element >= 0 && c->dstIndex >= 0 && c->dstIndex != dst.element)
             continue;
         return c;
     }
@@ -219,20 +226,26 @@ Connection* Graph::incomingTo(const PlugRef& dst) const {
 }
 
 ZStatus Graph::connect(const PlugRef& src, const PlugRef& dstIn, bool force) {
-    if (faults().shouldFail("connectAttr")) return ZStatus(ZS::kFailure, Faults::message("connectAttr"));
-    if (!src.valid() || !dstIn.valid()) return ZStatus(ZS::kInvalidParameter, "connectAttr: missing plug");
+    if (faults().shouldFail("connectAttr"))
+        return ZStatus(ZS::kFailure, Faults::message("connectAttr"));
+    if (!src.valid() || !dstIn.valid())
+        return ZStatus(ZS::kInvalidParameter, "connectAttr: missing plug");
     PlugRef dst = dstIn;
     const std::string sn = plugName(src), dn = plugName(dst);
-    if (src.node == dst.node && src.attr == dst.attr) return ZStatus(ZS::kFailure, "cannot connect '" + sn + "' to itself");
-    if (!src.attr->flag(kReadable)) return ZStatus(ZS::kFailure, "'" + sn + "' is not readable and cannot be a source");
-    if (!dst.attr->flag(kWritable)) return ZStatus(ZS::kFailure, "'" + dn + "' is not writable and cannot be a destination");
+    if (src.node == dst.node && src.attr == dst.attr)
+        return ZStatus(ZS::kFailure, "cannot connect '" + sn + "' to itself");
+    if (!src.attr->flag(kReadable))
+        return ZStatus(ZS::kFailure, "'" + sn + "' is not readable and cannot be a source");
+    if (!dst.attr->flag(kWritable))
+        return ZStatus(ZS::kFailure, "'" + dn + "' is not writable and cannot be a destination");
     if (!src.attr->flag(kConnectable) || !dst.attr->flag(kConnectable))
         return ZStatus(ZS::kFailure, "'" + sn + "' or '" + dn + "' is not connectable");
     // An array destination without an index takes the next free element.
     if (dst.attr->isArray() && dst.element < 0) {
         Slot* slot = dst.node->slotFor(dst.attr);
         int next = 0;
-        if (slot && !slot->elements.empty()) next = static_cast<int>(slot->elements.back().index) + 1;
+        if (slot && !slot->elements.empty())
+            next = static_cast<int>(slot->elements.back().index) + 1;
         for (Connection* c : dst.node->incoming)
             if (c->dstAttr == dst.attr && c->dstIndex >= next) next = c->dstIndex + 1;
         dst.element = next;
@@ -240,19 +253,25 @@ ZStatus Graph::connect(const PlugRef& src, const PlugRef& dstIn, bool force) {
     if (src.attr->isArray() && src.element < 0)
         return ZStatus(ZS::kFailure, "'" + sn + "' is an array; connect one of its elements");
     if (!sameShape(src.attr, dst.attr))
-        return ZStatus(ZS::kFailure, "cannot connect '" + sn + "' (" + src.attr->typeName() + ") to '" + plugName(dst) +
-                                         "' (" + dst.attr->typeName() + "): the values differ in shape");
+        return ZStatus(ZS::kFailure, "cannot connect '" + sn + "' (" + src.attr->typeName() +
+                                         ") to '" + plugName(dst) + "' (" + dst.attr->typeName() +
+                                         "): the values differ in shape");
     if (Connection* existing = incomingTo(dst)) {
-        if (existing->src == src.node && existing->srcAttr == src.attr && existing->srcIndex == src.element &&
-            existing->dstAttr == dst.attr && existing->dstIndex == dst.element)
-            return ZStatus(ZS::kFailure, "'" + sn + "' is already connected to '" + plugName(dst) + "'");
+        if (existing->src == src.node && existing->srcAttr == src.attr &&
+            existing->srcIndex == src.element && existing->dstAttr == dst.attr &&
+            existing->dstIndex == dst.element)
+            return ZStatus(ZS::kFailure,
+                           "'" + sn + "' is already connected to '" + plugName(dst) + "'");
         if (!force)
-            return ZStatus(ZS::kFailure, "'" + plugName(dst) + "' already has an incoming connection from '" +
-                                             plugName(PlugRef{existing->src, existing->srcAttr, existing->srcIndex}) + "'");
+            return ZStatus(
+                ZS::kFailure,
+                "'" + plugName(dst) + "' already has an incoming connection from '" +
+                    plugName(PlugRef{existing->src, existing->srcAttr, existing->srcIndex}) + "'");
         disconnect(PlugRef{existing->src, existing->srcAttr, existing->srcIndex},
                    PlugRef{existing->dst, existing->dstAttr, existing->dstIndex});
     }
-    if (dst.node->valuePtr(dst.attr, dst.element, true) == nullptr && !dst.attr->isArray() && dst.attr->size > 0)
+    if (dst.node->valuePtr(dst.attr, dst.element, true) == nullptr && !dst.attr->isArray() &&
+        dst.attr->size > 0)
         return ZStatus(ZS::kFailure, "cannot store a value in '" + plugName(dst) + "'");
     auto* c = new Connection{src.node, src.attr, src.element, dst.node, dst.attr, dst.element};
     dst.node->incoming.push_back(c);
@@ -263,11 +282,13 @@ ZStatus Graph::connect(const PlugRef& src, const PlugRef& dstIn, bool force) {
 }
 
 ZStatus Graph::disconnect(const PlugRef& src, const PlugRef& dst) {
-    if (!src.valid() || !dst.valid()) return ZStatus(ZS::kInvalidParameter, "disconnectAttr: missing plug");
+    if (!src.valid() || !dst.valid())
+        return ZStatus(ZS::kInvalidParameter, "disconnectAttr: missing plug");
     for (size_t i = 0; i < dst.node->incoming.size(); ++i) {
         Connection* c = dst.node->incoming[i];
-        if (c->src == src.node && c->srcAttr == src.attr && (src.element < 0 || c->srcIndex == src.element) &&
-            c->dstAttr == dst.attr && (dst.element < 0 || c->dstIndex == dst.element)) {
+        if (c->src == src.node && c->srcAttr == src.attr &&
+            (src.element < 0 || c->srcIndex == src.element) && c->dstAttr == dst.attr &&
+            (dst.element < 0 || c->dstIndex == dst.element)) {
             // The destination keeps the value it last received, pulled now so it is current.
             dst.node->evaluate(c->dstAttr, c->dstIndex);
             auto& out = src.node->outgoing;
@@ -280,7 +301,8 @@ ZStatus Graph::disconnect(const PlugRef& src, const PlugRef& dst) {
             return ZS::kSuccess;
         }
     }
-    return ZStatus(ZS::kFailure, "'" + plugName(src) + "' is not connected to '" + plugName(dst) + "'");
+    return ZStatus(ZS::kFailure,
+                   "'" + plugName(src) + "' is not connected to '" + plugName(dst) + "'");
 }
 
 void Graph::clear() {
@@ -321,7 +343,8 @@ PlugRef resolveAttributePath(NodeImpl* node, const std::string& path, std::strin
     Attribute* current = nullptr;
     while (pos <= path.size()) {
         size_t dot = path.find('.', pos);
-        std::string token = path.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
+        std::string token =
+            path.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
         int index = -1;
         size_t br = token.find('[');
         if (br != std::string::npos) {
@@ -347,7 +370,8 @@ PlugRef resolveAttributePath(NodeImpl* node, const std::string& path, std::strin
                 if (c->longName == token || c->shortName == token) next = c.get();
         }
         if (!next) {
-            error = current ? "'" + current->longName + "' of node '" + node->name + "' has no child '" + token + "'"
+            error = current ? "'" + current->longName + "' of node '" + node->name +
+                                  "' has no child '" + token + "'"
                             : "node '" + node->name + "' has no attribute '" + token + "'";
             return PlugRef{};
         }

@@ -23,7 +23,7 @@ struct PlugRef {
 };
 
 class Graph {
-public:
+  public:
     Graph();
     ~Graph();
 
@@ -68,7 +68,7 @@ public:
     std::function<void(NodeImpl*)> onCreate;
     std::function<void(NodeImpl*)> onRemove;
 
-private:
+  private:
     void unlink(NodeImpl* node, std::vector<Connection>* saved);
     /// Forgets detached and gone nodes that nobody else holds any more.
     void prune();

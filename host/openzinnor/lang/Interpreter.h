@@ -38,7 +38,7 @@ struct CommandOutcome {
 /// built-ins: print, source, exists (with the commands of the host), catch,
 /// size, and the procedure calls.
 class CommandHost {
-public:
+  public:
     virtual ~CommandHost() = default;
     virtual bool hasCommand(const std::string& name) const = 0;
     virtual CommandOutcome runCommand(const std::string& name, const std::vector<Word>& words) = 0;
@@ -47,8 +47,8 @@ public:
 /// The result of executing a text.
 struct ExecResult {
     bool ok = true;
-    Value value;          ///< the value of the last statement (a command's result)
-    std::string error;    ///< "source:line:column: message" of the first failure
+    Value value;        ///< the value of the last statement (a command's result)
+    std::string error;  ///< "source:line:column: message" of the first failure
 };
 
 /// Parses and runs command-language texts. One interpreter per host; procedures
@@ -59,7 +59,7 @@ struct ExecResult {
 /// `setReportErrors(false)`) and returned. Inside `catch(...)` failures are not
 /// reported and the script goes on.
 class Interpreter {
-public:
+  public:
     explicit Interpreter(CommandHost& host);
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
@@ -85,7 +85,7 @@ public:
     /// Whether the text parses without a syntax error.
     static bool parses(const std::string& text);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
