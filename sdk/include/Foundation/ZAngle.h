@@ -10,6 +10,13 @@
 /// seconds per minute); between minutes, seconds and degrees the factor is a
 /// whole number, applied once. An invalid unit on either side of a conversion
 /// gives 0.
+///
+/// Example:
+/// \code
+///     ZAngle a(90.0, ZAngle::kDegrees);
+///     const double r = a.asRadians();  // 1.5707963267948966 (π/2)
+///     a.setUnit(ZAngle::kAngMinutes);  // a.value() is now 5400
+/// \endcode
 class ZAPI ZAngle {
   public:
     /// The units; the codes are part of the API.
@@ -41,7 +48,7 @@ class ZAPI ZAngle {
         m_value = as(unit);
         m_unit = unit;
     }
-    /// Replaces the value, keeping the unit.
+    /// Replaces the value, keeping the unit (no conversion).
     void setValue(double value) { m_value = value; }
     /// The angle in `unit`: the stored value untouched when it is the stored
     /// unit, 0 when either unit is kInvalid.

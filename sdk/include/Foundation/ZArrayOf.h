@@ -16,8 +16,17 @@
 /// Indexing with `operator[]` is not checked: an index outside [0, length()) is
 /// a programming error with no defined result. `set`, `insert` and `remove`
 /// check their index and return kFailure "array index out of range" instead,
-/// changing nothing. References and iterators into the array stay valid until
-/// its length changes.
+/// changing nothing. Every other status these calls return is kSuccess, so it
+/// may be ignored.
+///
+/// Cost and validity: indexing, `length` and `append` take constant time
+/// (`append` amortised; `reserve` avoids the reallocations); `insert` and
+/// `remove` move every element after the index. A call that changes the length
+/// may move the elements in memory, so references, pointers and iterators taken
+/// before it are no longer valid.
+///
+/// The element type needs a default value (for `setLength` and the count
+/// constructor), copying, and `==` (for the comparisons).
 ///
 /// Example:
 /// \code
@@ -46,7 +55,8 @@ class ZArrayOf {
         m_items.resize(count);
         return ZS::kSuccess;
     }
-    /// The element at `i` (not checked, see the class paragraph).
+    /// The element at `i`, as a reference into the array: not checked (see the
+    /// class paragraph), valid until the length changes.
     T& operator[](unsigned i) { return m_items[i]; }
     const T& operator[](unsigned i) const { return m_items[i]; }
 
@@ -81,20 +91,23 @@ class ZArrayOf {
         m_items.clear();
         return ZS::kSuccess;
     }
-    /// Makes this array a copy of `other`. Always kSuccess.
+    /// Makes this array a copy of `other`, the same as assignment. Always
+    /// kSuccess.
     ZStatus copy(const ZArrayOf& other) {
         m_items = other.m_items;
         return ZS::kSuccess;
     }
     /// Copies the elements, in order, to `dest`, which must have room for
-    /// length() of them.
+    /// length() of them and must not lie inside this array.
     void get(T* dest) const {
         for (size_t i = 0; i < m_items.size(); ++i) dest[i] = m_items[i];
     }
-    /// Makes room for `count` elements without changing the length.
+    /// Makes room for `count` elements without changing the length, so that
+    /// appending up to that many moves nothing in memory.
     void reserve(unsigned count) { m_items.reserve(count); }
 
-    /// Iteration over the elements in order (range-for works).
+    /// Iteration over the elements in order, so that range-for works; the
+    /// iterators are the standard vector's (random access).
     typename std::vector<T>::iterator begin() { return m_items.begin(); }
     typename std::vector<T>::iterator end() { return m_items.end(); }
     typename std::vector<T>::const_iterator begin() const { return m_items.begin(); }

@@ -7,6 +7,12 @@
 /// Values are never clamped, so a colour may exceed 1 or go below 0. A plain
 /// value of four public floats; it can be used on any thread. (Shading nodes
 /// carry colours as ZFloatVector; ZColor is for colours with alpha.)
+///
+/// Example:
+/// \code
+///     ZColor orange(1.0f, 0.5f, 0.0f);   // alpha 1
+///     ZColor half = orange * 0.5f;       // (0.5, 0.25, 0, 0.5): alpha scales too
+/// \endcode
 class ZAPI ZColor {
   public:
     /// Black, alpha 1.

@@ -38,7 +38,8 @@ class ZAPI ZFloatPoint {
         : x(xx), y(yy), z(zz), w(ww) {}
     /// (v.x, v.y, v.z, 1).
     explicit ZFloatPoint(const ZFloatVector& v) : x(v.x), y(v.y), z(v.z), w(1.0f) {}
-    /// A double point rounded to floats, w included.
+    /// A double point rounded to floats, w included. Conversions between
+    /// points, vectors and precisions are explicit.
     explicit ZFloatPoint(const ZPoint& p);
 
     /// Component by index 0, 1, 2, 3 (an index above 3 gives w).
@@ -57,29 +58,30 @@ class ZAPI ZFloatPoint {
     ZFloatPoint operator-(const ZFloatVector& v) const {
         return ZFloatPoint(x - v.x, y - v.y, z - v.z, w);
     }
-    /// Moves the point by `v`, in place.
+    /// Moves the point by `v`, in place; returns this point.
     ZFloatPoint& operator+=(const ZFloatVector& v) {
         x += v.x;
         y += v.y;
         z += v.z;
         return *this;
     }
-    /// Moves the point by −`v`, in place.
+    /// Moves the point by −`v`, in place; returns this point.
     ZFloatPoint& operator-=(const ZFloatVector& v) {
         x -= v.x;
         y -= v.y;
         z -= v.z;
         return *this;
     }
-    /// x, y, z times `s`; w is kept.
+    /// x, y, z times `s`; w is kept (a scaling about the origin, for w = 1).
     ZFloatPoint operator*(float s) const { return ZFloatPoint(x * s, y * s, z * s, w); }
     /// The point transformed: (x, y, z, w) · M, all four components (the
     /// translation row weighted by w), no division by w.
     ZFloatPoint operator*(const ZFloatMatrix& m) const;
-    /// The same, in place.
+    /// The same, in place; returns this point.
     ZFloatPoint& operator*=(const ZFloatMatrix& m);
 
-    /// Exact equality of all four components.
+    /// Exact equality of all four components; after arithmetic, compare with
+    /// isEquivalent instead.
     bool operator==(const ZFloatPoint& p) const {
         return x == p.x && y == p.y && z == p.z && w == p.w;
     }
@@ -87,12 +89,16 @@ class ZAPI ZFloatPoint {
     /// Whether each of the four components differs by at most `tolerance` (an
     /// absolute difference; a NaN component is never equivalent).
     bool isEquivalent(const ZFloatPoint& p, float tolerance = 1.0e-5f) const;
-    /// The Euclidean distance between the x, y, z parts (w is ignored).
+    /// The Euclidean distance between the x, y, z parts (w is ignored, so
+    /// compare points with w = 1, or cartesianize them first).
     float distanceTo(const ZFloatPoint& p) const { return (*this - p).length(); }
     /// Divides x, y, z by w when w is not zero, and sets w = 1 in either case;
     /// returns this point.
     ZFloatPoint& cartesianize();
 
+    /// Made when the host's library loads, before any plug-in, so plug-ins may
+    /// use it in their own static initialisers.
+    ///
     /// (0, 0, 0, 1).
     static const ZFloatPoint origin;
 

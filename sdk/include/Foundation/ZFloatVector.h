@@ -47,7 +47,9 @@ class ZAPI ZFloatVector {
     ZFloatVector(float xx, float yy, float zz = 0.0f) : x(xx), y(yy), z(zz) {}
     /// (values[0], values[1], values[2]).
     explicit ZFloatVector(const float values[3]) : x(values[0]), y(values[1]), z(values[2]) {}
-    /// A point's x, y and z as stored; w is not divided out.
+    /// A point's x, y and z as stored; w is not divided out. The conversions
+    /// from points and double vectors are explicit, so that a position never
+    /// becomes a direction, nor a double a float, without it being written.
     explicit ZFloatVector(const ZFloatPoint& p);
     /// A double vector rounded to floats.
     explicit ZFloatVector(const ZVector& v);
@@ -55,25 +57,25 @@ class ZAPI ZFloatVector {
     /// Component by index 0, 1, 2 (an index above 2 gives z).
     float& operator[](unsigned i) { return i == 0 ? x : (i == 1 ? y : z); }
     float operator[](unsigned i) const { return i == 0 ? x : (i == 1 ? y : z); }
-    /// The same as operator[].
+    /// The same as operator[], for code written with call syntax (`v(0)`).
     float& operator()(unsigned i) { return (*this)[i]; }
     float operator()(unsigned i) const { return (*this)[i]; }
 
-    /// Component-wise sum, in place.
+    /// Component-wise sum, in place; returns this vector.
     ZFloatVector& operator+=(const ZFloatVector& v) {
         x += v.x;
         y += v.y;
         z += v.z;
         return *this;
     }
-    /// Component-wise difference, in place.
+    /// Component-wise difference, in place; returns this vector.
     ZFloatVector& operator-=(const ZFloatVector& v) {
         x -= v.x;
         y -= v.y;
         z -= v.z;
         return *this;
     }
-    /// Scales every component, in place.
+    /// Scales every component, in place; returns this vector.
     ZFloatVector& operator*=(float s) {
         x *= s;
         y *= s;
@@ -81,7 +83,7 @@ class ZAPI ZFloatVector {
         return *this;
     }
     /// Divides every component by `s`, in place (each component divided, not
-    /// multiplied by 1/s).
+    /// multiplied by 1/s); returns this vector.
     ZFloatVector& operator/=(float s) {
         x /= s;
         y /= s;
@@ -105,17 +107,24 @@ class ZAPI ZFloatVector {
     /// Dot product: x·x′ + y·y′ + z·z′, summed from the left.
     float operator*(const ZFloatVector& v) const { return x * v.x + y * v.y + z * v.z; }
     /// Cross product (right-handed): (y·z′ − z·y′, z·x′ − x·z′, x·y′ − y·x′).
+    /// It is perpendicular to both vectors, its length is the area of the
+    /// parallelogram they span, and it is zero for parallel vectors. Mind the
+    /// precedence of `^` (see the class paragraph).
     ZFloatVector operator^(const ZFloatVector& v) const {
         return ZFloatVector(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x);
     }
     /// The vector transformed as a direction: the row vector (x, y, z) times the
     /// upper 3×3 of `m`; the translation row is ignored. Component j is
-    /// x·m[0][j] + y·m[1][j] + z·m[2][j], summed from the left.
+    /// x·m[0][j] + y·m[1][j] + z·m[2][j], summed from the left. The result is
+    /// not normalised. A surface normal is transformed by the inverse transpose
+    /// of the matrix that moves the points, not by the matrix itself, when that
+    /// matrix scales unevenly.
     ZFloatVector operator*(const ZFloatMatrix& m) const;
-    /// The same, in place.
+    /// The same, in place; returns this vector.
     ZFloatVector& operator*=(const ZFloatMatrix& m);
 
-    /// Exact equality of all three components (NaN is never equal).
+    /// Exact equality of all three components (NaN is never equal). After
+    /// arithmetic, compare with isEquivalent instead: results carry rounding.
     bool operator==(const ZFloatVector& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const ZFloatVector& v) const { return !(*this == v); }
     /// Whether each component differs from `v`'s by at most `tolerance` (an
@@ -145,9 +154,13 @@ class ZAPI ZFloatVector {
         return ZS::kSuccess;
     }
     /// Angle to `v` in radians, in [0, π]: atan2(|a × b|, a · b), 0 for parallel
-    /// vectors and when either vector is zero.
+    /// vectors and when either vector is zero. Accurate for small angles too,
+    /// where an arc cosine of the dot product would lose precision.
     float angle(const ZFloatVector& v) const;
 
+    /// The constants below are made when the host's library loads, before any
+    /// plug-in, so plug-ins may use them in their own static initialisers.
+    ///
     /// (0, 0, 0).
     static const ZFloatVector zero;
     /// (1, 1, 1).
@@ -159,7 +172,9 @@ class ZAPI ZFloatVector {
     /// (0, 0, 1).
     static const ZFloatVector zAxis;
 
-    /// The components (red, green, blue for a colour).
+    /// The components (red, green, blue for a colour). They are public and laid
+    /// out as three consecutive floats, which is what lets a handle show three
+    /// stored float children as one vector (ZDataHandle::asFloatVector).
     float x, y, z;
 };
 

@@ -52,21 +52,21 @@ class ZAPI ZPoint {
     ZPoint operator+(const ZVector& v) const { return ZPoint(x + v.x, y + v.y, z + v.z, w); }
     /// The point moved by −`v`; w is kept.
     ZPoint operator-(const ZVector& v) const { return ZPoint(x - v.x, y - v.y, z - v.z, w); }
-    /// Moves the point by `v`, in place.
+    /// Moves the point by `v`, in place; returns this point.
     ZPoint& operator+=(const ZVector& v) {
         x += v.x;
         y += v.y;
         z += v.z;
         return *this;
     }
-    /// Moves the point by −`v`, in place.
+    /// Moves the point by −`v`, in place; returns this point.
     ZPoint& operator-=(const ZVector& v) {
         x -= v.x;
         y -= v.y;
         z -= v.z;
         return *this;
     }
-    /// x, y, z times `s`; w is kept.
+    /// x, y, z times `s`; w is kept (a scaling about the origin, for w = 1).
     ZPoint operator*(double s) const { return ZPoint(x * s, y * s, z * s, w); }
     /// Componentwise sum of two points, w included: the step of a weighted
     /// average such as `a * 0.5 + b * 0.5`, whose w (here 2, as `*` keeps w)
@@ -75,21 +75,26 @@ class ZAPI ZPoint {
     /// The point transformed: (x, y, z, w) · M, all four components (the
     /// translation row weighted by w), no division by w.
     ZPoint operator*(const ZMatrix& m) const;
-    /// The same, in place.
+    /// The same, in place; returns this point.
     ZPoint& operator*=(const ZMatrix& m);
 
-    /// Exact equality of all four components.
+    /// Exact equality of all four components; after arithmetic, compare with
+    /// isEquivalent instead.
     bool operator==(const ZPoint& p) const { return x == p.x && y == p.y && z == p.z && w == p.w; }
     bool operator!=(const ZPoint& p) const { return !(*this == p); }
     /// Whether each of the four components differs by at most `tolerance` (an
     /// absolute difference; a NaN component is never equivalent).
     bool isEquivalent(const ZPoint& p, double tolerance = 1.0e-10) const;
-    /// The Euclidean distance between the x, y, z parts (w is ignored).
+    /// The Euclidean distance between the x, y, z parts (w is ignored, so
+    /// compare points with w = 1, or cartesianize them first).
     double distanceTo(const ZPoint& p) const { return (*this - p).length(); }
     /// Divides x, y, z by w when w is not zero, and sets w = 1 in either case;
     /// returns this point.
     ZPoint& cartesianize();
 
+    /// Made when the host's library loads, before any plug-in, so plug-ins may
+    /// use it in their own static initialisers.
+    ///
     /// (0, 0, 0, 1).
     static const ZPoint origin;
 

@@ -23,6 +23,15 @@ class ZStringArray;
 /// `asDouble`, ...) also uses the C locale, whatever the process locale.
 ///
 /// Printed on a stream (operator<< below) as its bytes, unchanged.
+///
+/// Example:
+/// \code
+///     ZString name("checker");
+///     name += 2;                              // "checker2"
+///     const ZString plug = name + ".outColor";  // "checker2.outColor"
+///     const int dot = plug.index('.');        // 8
+///     const ZString attr = plug.substring(dot + 1, static_cast<int>(plug.length()) - 1);
+/// \endcode
 class ZAPI ZString {
   public:
     /// The empty text.

@@ -12,7 +12,15 @@
 /// unit on either side of a conversion gives 0.
 ///
 /// Arithmetic and comparisons convert the right-hand time to this time's unit
-/// first; results are in this time's unit.
+/// first; results are in this time's unit. Because the conversion can round,
+/// a comparison of times in different units is made in the left-hand unit.
+///
+/// Example:
+/// \code
+///     ZTime t(48.0);                                  // 48 film frames
+///     const double s = t.as(ZTime::kSeconds);         // exactly 2
+///     ZTime later = t + ZTime(0.5, ZTime::kSeconds);  // 60 film frames
+/// \endcode
 class ZAPI ZTime {
   public:
     /// The units and their rates; the codes are part of the API.
@@ -60,7 +68,8 @@ class ZAPI ZTime {
     /// unit, 0 when either unit is kInvalid.
     double as(Unit unit) const;
     /// Number of units of `unit` in one second (1/3600 for hours, 24 for film;
-    /// 0 for kInvalid).
+    /// 0 for kInvalid), for example to turn a frame count into a duration:
+    /// `frames / ZTime::unitsPerSecond(ZTime::kFilm)` seconds.
     static double unitsPerSecond(Unit unit);
 
     /// The sum, in this time's unit.

@@ -40,7 +40,9 @@ class ZAPI ZVector {
     ZVector(double xx, double yy, double zz = 0.0) : x(xx), y(yy), z(zz) {}
     /// (values[0], values[1], values[2]).
     explicit ZVector(const double values[3]) : x(values[0]), y(values[1]), z(values[2]) {}
-    /// A point's x, y and z as stored; w is not divided out.
+    /// A point's x, y and z as stored; w is not divided out. The conversions
+    /// from points and float vectors are explicit, so that a position never
+    /// becomes a direction without it being written.
     explicit ZVector(const ZPoint& p);
     /// A float vector, exactly.
     explicit ZVector(const ZFloatVector& v);
@@ -48,32 +50,32 @@ class ZAPI ZVector {
     /// Component by index 0, 1, 2 (an index above 2 gives z).
     double& operator[](unsigned i) { return i == 0 ? x : (i == 1 ? y : z); }
     double operator[](unsigned i) const { return i == 0 ? x : (i == 1 ? y : z); }
-    /// The same as operator[].
+    /// The same as operator[], for code written with call syntax (`v(0)`).
     double& operator()(unsigned i) { return (*this)[i]; }
     double operator()(unsigned i) const { return (*this)[i]; }
 
-    /// Component-wise sum, in place.
+    /// Component-wise sum, in place; returns this vector.
     ZVector& operator+=(const ZVector& v) {
         x += v.x;
         y += v.y;
         z += v.z;
         return *this;
     }
-    /// Component-wise difference, in place.
+    /// Component-wise difference, in place; returns this vector.
     ZVector& operator-=(const ZVector& v) {
         x -= v.x;
         y -= v.y;
         z -= v.z;
         return *this;
     }
-    /// Scales every component, in place.
+    /// Scales every component, in place; returns this vector.
     ZVector& operator*=(double s) {
         x *= s;
         y *= s;
         z *= s;
         return *this;
     }
-    /// Divides every component by `s`, in place.
+    /// Divides every component by `s`, in place; returns this vector.
     ZVector& operator/=(double s) {
         x /= s;
         y /= s;
@@ -93,16 +95,23 @@ class ZAPI ZVector {
     /// Dot product: x·x′ + y·y′ + z·z′, summed from the left.
     double operator*(const ZVector& v) const { return x * v.x + y * v.y + z * v.z; }
     /// Cross product (right-handed): (y·z′ − z·y′, z·x′ − x·z′, x·y′ − y·x′).
+    /// It is perpendicular to both vectors, its length is the area of the
+    /// parallelogram they span, and it is zero for parallel vectors. Mind the
+    /// precedence of `^` (see the class paragraph).
     ZVector operator^(const ZVector& v) const {
         return ZVector(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x);
     }
     /// Transformed as a direction: the row vector (x, y, z) times the upper 3×3
-    /// of `m`; the translation row is ignored.
+    /// of `m`; the translation row is ignored. The result is not normalised. A
+    /// surface normal is transformed by the inverse transpose of the matrix that
+    /// moves the points, not by the matrix itself, when that matrix scales
+    /// unevenly.
     ZVector operator*(const ZMatrix& m) const;
-    /// The same, in place.
+    /// The same, in place; returns this vector.
     ZVector& operator*=(const ZMatrix& m);
 
-    /// Exact equality of all three components (NaN is never equal).
+    /// Exact equality of all three components (NaN is never equal). After
+    /// arithmetic, compare with isEquivalent instead: results carry rounding.
     bool operator==(const ZVector& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const ZVector& v) const { return !(*this == v); }
     /// Whether each component differs from `v`'s by at most `tolerance` (an
@@ -136,9 +145,13 @@ class ZAPI ZVector {
         return ZS::kSuccess;
     }
     /// Angle to `v` in radians, in [0, π]: atan2(|a × b|, a · b), 0 for parallel
-    /// vectors and when either vector is zero.
+    /// vectors and when either vector is zero. Accurate for small angles too,
+    /// where an arc cosine of the dot product would lose precision.
     double angle(const ZVector& v) const;
 
+    /// The constants below are made when the host's library loads, before any
+    /// plug-in, so plug-ins may use them in their own static initialisers.
+    ///
     /// (0, 0, 0).
     static const ZVector zero;
     /// (1, 1, 1).
@@ -156,7 +169,8 @@ class ZAPI ZVector {
     /// (0, 0, −1).
     static const ZVector zNegAxis;
 
-    /// The components.
+    /// The components: public, laid out as three consecutive doubles (a handle
+    /// shows three stored double children as one vector, ZDataHandle::asVector).
     double x, y, z;
 };
 

@@ -12,6 +12,15 @@
 /// the `viewEvent` command describes them); a handler may read and change its
 /// event, which lives only during the call. A plug-in can make its own, for
 /// example to test a context. Events are plain values.
+///
+/// Example, in a context's handler:
+/// \code
+///     ZStatus BoxSelectContext::doPress(ZEvent& event) {
+///         event.getPosition(m_startX, m_startY);
+///         m_adding = event.isModifierShift();
+///         return ZS::kSuccess;
+///     }
+/// \endcode
 class ZAPI ZEvent {
   public:
     /// Modifier keys, as bits of `modifiers()`; the codes are part of the API.

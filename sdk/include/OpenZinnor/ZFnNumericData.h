@@ -10,6 +10,9 @@
 /// three-element types are what a compound of such children is
 /// (ZFnNumericAttribute::unitType, ZDataHandle::numericType), never created
 /// directly. Every integer is signed unless said otherwise.
+///
+/// The class has no members of its own here: it is the home of the codes, used
+/// as `ZFnNumericData::kFloat`.
 class ZAPI ZFnNumericData {
   public:
     enum Type {

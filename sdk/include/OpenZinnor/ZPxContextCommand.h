@@ -14,6 +14,13 @@
 /// and names it after the command with a number ("boxSelectToolContext1"),
 /// which `setToolTo` takes. Running it again makes another context.
 ///
+/// A context command derives from ZPxContextCommand, overrides `makeObj`, and
+/// provides a static creator for the registration:
+/// \code
+///     ZPxContext* BoxSelectContextCommand::makeObj() { return new BoxSelectContext; }
+///     void* BoxSelectContextCommand::creator() { return new BoxSelectContextCommand; }
+/// \endcode
+///
 /// This version of the host records context commands but does not run them
 /// yet: running one fails with "tool contexts are not available".
 class ZAPI ZPxContextCommand {

@@ -12,6 +12,10 @@
 /// the latest) and calls `doSolve` for each IK handle that uses the solver,
 /// when the handle is evaluated, on the host's thread.
 ///
+/// A solver derives from ZPxIkSolver, overrides `doSolve` and
+/// `solverTypeName`, and provides a static creator (`return new MySolver;`)
+/// for the registration.
+///
 /// This version of the host registers solvers but has no IK handles yet, so
 /// `doSolve` is not called.
 class ZAPI ZPxIkSolver {

@@ -7,6 +7,13 @@
 /// registerData. Node types and data types share one id namespace; the host's
 /// messages show ids in hexadecimal ("0x81006"). Id 0 is what ZPxNode::typeId
 /// and ZFnDependencyNode::typeId answer when there is no node. A plain value.
+///
+/// Each plug-in type needs an id of its own, fixed for good: scene files and
+/// the registries know a type by it. Plug-ins keep it as a static of the node
+/// or data class:
+/// \code
+///     ZTypeId CheckerNode::id(0x81006);
+/// \endcode
 class ZAPI ZTypeId {
   public:
     /// Id 0.
