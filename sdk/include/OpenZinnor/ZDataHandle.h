@@ -45,7 +45,7 @@ typedef short short3[3];
 /// type, or from a null handle, gives a reference to a scratch value (zero, or
 /// the identity for matrices) shared by every wrong read of that type and reset
 /// on each, and counts a host warning ("asFloat on attribute 'x' of type
-/// double"); it never fails otherwise.
+/// double"); the readers have no status of their own.
 ///
 /// Writing: on an output handle the references are writable and the `set`
 /// calls store values; write, then call `setClean`. The host does not stop
@@ -64,8 +64,8 @@ typedef short short3[3];
 /// \endcode
 class ZAPI ZDataHandle {
   public:
-    /// A null handle: every reader gives a scratch value with a warning, every
-    /// `set` does nothing.
+    /// A null handle: the readers give scratch values (`data` gives null), the
+    /// `set` calls store nothing.
     ZDataHandle();
 
     /// Whether the handle refers to no value (a failed ZDataBlock call).

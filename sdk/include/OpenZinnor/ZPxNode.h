@@ -61,9 +61,9 @@ typedef ZStatus (*ZInitializeFunction)();
 /// `attributeAffects` (or above or below such a target); new instances start
 /// with every computed attribute dirty.
 ///
-/// Threading: every call reaches a node on the host's thread, one at a time;
-/// `compute` can be re-entered for a different plug when it reads another
-/// output of its own node.
+/// Threading: every call reaches a node on the host's thread, never two at
+/// once from different threads; but `compute` can be re-entered, for a
+/// different plug, when it reads another computed output of its own node.
 ///
 /// Example, a node with one input and one computed output:
 /// \code
