@@ -12,9 +12,8 @@ class ZFloatMatrix;
 /// Vectors are rows: p′ = p · M. The translation is the last row (M[3][0..2]).
 /// `A * B` is the transformation that applies A first, then B: a leaf's local
 /// matrix times the local matrices above it, in order up to the root, is its
-/// world matrix. Arithmetic
-/// is in the order written, never contracted. A plain value (sixteen public
-/// doubles); it can be used on any thread.
+/// world matrix. Arithmetic is in the order written, never contracted. A plain
+/// value (sixteen public doubles); it can be used on any thread.
 ///
 /// Printed on a stream (operator<< below) as the four rows,
 /// "[(m00, m01, m02, m03), (m10, m11, m12, m13), (m20, ...), (m30, ...)]", each

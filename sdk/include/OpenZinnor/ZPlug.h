@@ -152,9 +152,8 @@ class ZAPI ZPlug {
     /// radians), after evaluating it, converted to the argument's type as C++
     /// converts a double (fractions dropped toward zero, a boolean true for any
     /// non-zero value; a value outside a short's or int's range has no defined
-    /// result). An array plug
-    /// without an index reads its first element. On failure `value` is left
-    /// unchanged and the status is:
+    /// result). An array plug without an index reads its first element. On
+    /// failure `value` is left unchanged and the status is:
     /// - kInvalidParameter "the plug is null" (a null plug, a deleted node, an
     ///   attribute not on the node);
     /// - kInvalidParameter "'x' is not a single number";
