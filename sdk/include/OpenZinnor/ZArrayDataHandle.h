@@ -10,38 +10,84 @@ class NodeImpl;
 class Attribute;
 }  // namespace zinnor
 
-/// A position in an array attribute's elements, which are sparse and kept in
-/// logical-index order. Made by ZDataBlock::inputArrayValue (positioned on the
-/// first element, inputs up to date) or outputArrayValue.
+/// A position in the elements of an array attribute of a node.
+///
+/// Elements are sparse: each has a logical index (the `[i]` of
+/// "lightDataArray[3]"), only the elements that were set, connected or added
+/// exist, and they are kept in logical-index order. The handle walks them in that
+/// order; its position counts existing elements (0 is the first one, whatever
+/// its logical index).
+///
+/// Made by ZDataBlock::inputArrayValue (inputs up to date, positioned on the
+/// first element) or ZDataBlock::outputArrayValue (positioned on the first
+/// element); a default-constructed handle refers to no array and its calls fail
+/// with kFailure "no array". Valid during the `compute` call that made it.
+///
+/// The element handles it gives are valid until elements of the array are
+/// added or removed (`addElement`, `truncate`); get them again afterwards.
+///
+/// Threading: the host's thread, inside `compute`.
+///
+/// Example, summing the intensities of the lights a shader receives:
+/// \code
+///     ZArrayDataHandle lights = block.inputArrayValue(lightDataArray, &status);
+///     if (!status) return status;
+///     ZFloatVector sum;
+///     const unsigned count = lights.elementCount();
+///     for (unsigned k = 0; k < count; ++k) {
+///         sum += lights.inputValue().child(lightIntensity).asFloatVector();
+///         if (!lights.next()) break;  // fails after the last element
+///     }
+/// \endcode
 class ZAPI ZArrayDataHandle {
   public:
+    /// A handle on no array.
     ZArrayDataHandle();
 
-    /// Number of existing elements.
+    /// Number of existing elements (not the highest logical index). Returns 0
+    /// and fails with kFailure "no array" for a handle on no array.
     unsigned elementCount(ZStatus* status = nullptr) const;
-    /// Logical index of the current element.
+    /// Logical index of the current element. Returns 0 and fails with kFailure
+    /// "no current element" when the array is empty, the handle has moved past
+    /// the last element, or there is no array.
     unsigned elementIndex(ZStatus* status = nullptr) const;
-    /// A handle on the current element (null when there is none).
+    /// A handle to read the current element (the array was brought up to date
+    /// when this handle was made; nothing is evaluated here). Returns a null
+    /// handle and fails with kFailure "no current element" as elementIndex does.
     ZDataHandle inputValue(ZStatus* status = nullptr) const;
+    /// A handle to write the current element; fails as inputValue does.
     ZDataHandle outputValue(ZStatus* status = nullptr) const;
-    /// Moves to the next element; fails after the last.
+    /// Moves to the next element. Fails with kFailure and no message of its own
+    /// (errorString "failure") when the current element is the last one, and the
+    /// handle is then past the end; this is the normal way out of a loop.
     ZStatus next();
-    /// Moves to the element with this logical index; fails if there is none.
+    /// Moves to the element with this logical index. Fails with kFailure "no
+    /// element N" when there is none (the position does not change), or "no
+    /// array".
     ZStatus jumpToElement(unsigned logicalIndex);
-    /// Moves to the `position`-th element; fails past the end.
+    /// Moves to the `position`-th existing element (0-based). Fails with
+    /// kFailure "no element at position N" past the end or with no array (the
+    /// position does not change).
     ZStatus jumpToArrayElement(unsigned position);
-    /// Output arrays: creates (or finds) the element with this logical index and
-    /// returns its handle; existing handles of this array stay valid only until then.
+    /// For output arrays: creates the element with this logical index, with the
+    /// attribute's default values, or finds it when it exists, and returns an
+    /// output handle on it. The current position stays the same number, so it may
+    /// now be on another element; element handles got before are no longer
+    /// valid. A new element of a computed array starts dirty: write it and mark
+    /// it clean. Fails with kFailure "no array" (null handle).
     ZDataHandle addElement(unsigned logicalIndex, ZStatus* status = nullptr);
-    /// Output arrays: removes every element whose index is not in [0, count) — so
-    /// that an array rebuilt with fewer elements keeps none of the old ones.
+    /// For output arrays: removes every element whose logical index is `count`
+    /// or more, with the connections into or out of them, so that an array
+    /// rebuilt with fewer elements keeps none of the old ones. Element handles
+    /// got before are no longer valid. Fails with kFailure "no array".
     ZStatus truncate(unsigned count);
-    /// Marks the array and all its elements clean.
+    /// Marks the array and every element (and everything in them) clean. Fails
+    /// with kFailure "no array".
     ZStatus setAllClean();
-    /// Alias of setAllClean (the array as a whole).
+    /// The same as setAllClean, for the array as a whole (the status is dropped).
     void setClean() { setAllClean(); }
 
-    /// Host side.
+    /// Host side; not for plug-ins.
     ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, bool output);
 
   private:

@@ -13,28 +13,96 @@ namespace zinnor {
 class NodeImpl;
 }
 
-/// The data block the host passes to `compute`: the node's storage with the
-/// evaluation rules applied. Made by the host; valid during that call only.
+/// The data block the host passes to ZPxNode::compute: the node's own storage,
+/// with the evaluation rules applied when a value is read.
+///
+/// Lifetime: made by the host for one `compute` call and valid during that call
+/// only, like every handle obtained from it; do not keep either. A plug-in
+/// never makes a data block.
+///
+/// Reading and writing: `inputValue` and `inputArrayValue` bring the value up to
+/// date first (a connected input is pulled from its source, a dirty computed
+/// attribute of this node is computed) and give a handle to read;
+/// `outputValue` and `outputArrayValue` give a handle to write, with no
+/// evaluation. After writing an output, mark it clean (`setClean` here or on the
+/// handle); see ZPxNode::compute for what the host does otherwise.
+///
+/// Every call here takes an attribute (or a plug) of this block's node: one of
+/// its type's attributes or one of its dynamic attributes. For a plug, only its
+/// attribute and element index are used; the plug's node is not looked at.
+///
+/// Threading: the host's thread, inside `compute`.
+///
+/// Example, the body of a compute that reads two inputs and writes a colour:
+/// \code
+///     ZStatus status;
+///     const float u = block.inputValue(uCoord, &status).asFloat();
+///     if (!status) return status;
+///     const ZFloatVector c = block.inputValue(color1).asFloatVector();
+///     ZDataHandle out = block.outputValue(outColor);
+///     out.asFloatVector() = c * u;
+///     out.setClean();
+///     return ZS::kSuccess;
+/// \endcode
 class ZAPI ZDataBlock {
   public:
-    /// An up-to-date input: a connected input is first evaluated from its source;
-    /// a dirty computed attribute of this node is computed first.
+    /// A handle to read an up-to-date value of `attribute`. Before the handle is
+    /// made, a connected input is evaluated from its source and copied in, and a
+    /// dirty computed attribute of this node is computed (a nested `compute`
+    /// call). Whether that evaluation succeeded is not reported: after a failed
+    /// compute the handle shows the stored value.
+    ///
+    /// A child of an array attribute asked for without an element reads the first
+    /// element. On success `status` (when not null) receives kSuccess. On failure
+    /// the handle is null (its readers give zero scratch values and count a host
+    /// warning) and `status` receives kInvalidParameter with:
+    /// - "the attribute is not on this node" for a null handle, another object, or
+    ///   an attribute of another type;
+    /// - "'x' is an array; use an array handle" for an array attribute (use
+    ///   inputArrayValue);
+    /// - "'x' has no such element" for a child of an array with no elements.
     ZDataHandle inputValue(const ZObject& attribute, ZStatus* status = nullptr);
+    /// The same for a plug: its attribute at its element index (an element plug,
+    /// or a child of one, reads that element). An element that does not exist is
+    /// not created: the call fails with "'x' has no such element".
     ZDataHandle inputValue(const ZPlug& plug, ZStatus* status = nullptr);
-    /// A handle to write an output (no evaluation).
+    /// A handle to write `attribute`'s value, with no evaluation: its readers
+    /// return writable references into the node's storage, and its `set` calls
+    /// store values. Fails as inputValue does (kInvalidParameter, null handle).
     ZDataHandle outputValue(const ZObject& attribute, ZStatus* status = nullptr);
+    /// The same for a plug; an element plug's element is created when it does
+    /// not exist yet.
     ZDataHandle outputValue(const ZPlug& plug, ZStatus* status = nullptr);
-    /// An array input, every connected element up to date, positioned on the first element.
+    /// A handle to walk the elements of an array input, positioned on the first
+    /// element (by logical index). When the array is dirty, every connected
+    /// element is first pulled from its source and, when the array is computed
+    /// on this node, `compute` is called for it. Fails with kInvalidParameter
+    /// "not an array attribute of this node" (null handle) for anything but an
+    /// array attribute of this node.
     ZArrayDataHandle inputArrayValue(const ZObject& attribute, ZStatus* status = nullptr);
+    /// A handle to write the elements of an array output, with no evaluation;
+    /// positioned on the first element. Fails as inputArrayValue does.
     ZArrayDataHandle outputArrayValue(const ZObject& attribute, ZStatus* status = nullptr);
 
-    /// Marks that plug and its descendants clean.
+    /// Marks `plug` (its attribute at its element index) and its descendants
+    /// clean. When it lies in an array element and no element of the array is
+    /// dirty any more, the array becomes clean too. Fails with kInvalidParameter
+    /// "the plug is not on this node" when its attribute is not this node's.
     ZStatus setClean(const ZPlug& plug);
+    /// Marks `attribute` and its descendants clean; inside an array, in every
+    /// element. Fails with kInvalidParameter "the attribute is not on this node".
     ZStatus setClean(const ZObject& attribute);
+    /// Whether `attribute` is clean (not waiting for an evaluation). An attribute
+    /// inside an array is clean when it is clean in every element. On failure
+    /// returns false and `status` receives kInvalidParameter "the attribute is
+    /// not on this node".
     bool isClean(const ZObject& attribute, ZStatus* status = nullptr) const;
+    /// Whether `plug` (its attribute at its element index) is clean; a missing
+    /// element counts as clean. On failure returns false and `status` receives
+    /// kInvalidParameter "the plug is not on this node".
     bool isClean(const ZPlug& plug, ZStatus* status = nullptr) const;
 
-    /// Host side.
+    /// Host side; not for plug-ins.
     explicit ZDataBlock(zinnor::NodeImpl* node) : m_node(node) {}
 
   private:

@@ -18,6 +18,8 @@ class NodeImpl;
 class Attribute;
 }  // namespace zinnor
 
+/// Two or three numbers of one type, as the `as...2` and `as...3` readers of
+/// ZDataHandle return them (references to the stored numbers).
 typedef float float2[2];
 typedef float float3[3];
 typedef double double2[2];
@@ -27,75 +29,161 @@ typedef int int3[3];
 typedef short short2[2];
 typedef short short3[3];
 
-/// A handle to a value in a node's data block, made by ZDataBlock (or by
-/// `child` on another handle). It is valid during the `compute` call that made it.
+/// A handle to one value in a node's data block: an attribute of the node, or
+/// of one array element. Made by ZDataBlock (`inputValue`, `outputValue`), by
+/// ZArrayDataHandle, or by `child` on another handle; a default-constructed
+/// handle is null.
 ///
-/// The `as...` readers return references into the node's storage: a compound and
-/// its children share storage, so `asFloatVector()` of "outColor" and the value
-/// of "outColorG" are the same float. On an output handle the references are
-/// writable; write, then call `setClean`. Reading with the wrong type (asFloat on
-/// a double) gives a reference to a zero scratch value and is counted as a host
-/// warning.
+/// Lifetime: valid during the `compute` call that made it, and for an element
+/// of an array only until that array's elements are added or removed
+/// (ZArrayDataHandle::addElement, `truncate`). Do not keep handles between calls.
+///
+/// Reading: the `as...` readers return references into the node's storage. A
+/// compound and its children share storage, so `asFloatVector()` of "outColor"
+/// and the value of "outColorG" are the same float. Each reader accepts exactly
+/// the attribute types it names (listed with each call). Reading with another
+/// type, or from a null handle, gives a reference to a scratch value (zero, or
+/// the identity for matrices) shared by every wrong read of that type and reset
+/// on each, and counts a host warning ("asFloat on attribute 'x' of type
+/// double"); the readers have no status of their own.
+///
+/// Writing: on an output handle the references are writable and the `set`
+/// calls store values; write, then call `setClean`. The host does not stop
+/// writes through an input handle, but such a write changes the stored value
+/// without dirtying what depends on it: write only through output handles.
+///
+/// Threading: the host's thread, inside `compute`.
+///
+/// Example:
+/// \code
+///     ZDataHandle in = block.inputValue(color);       // a three-float compound
+///     const ZFloatVector c = in.asFloatVector();
+///     ZDataHandle out = block.outputValue(outColor);
+///     out.set(c * 0.5f);                              // or out.asFloatVector() = ...
+///     out.setClean();
+/// \endcode
 class ZAPI ZDataHandle {
   public:
+    /// A null handle: the readers give scratch values (`data` gives null), the
+    /// `set` calls store nothing.
     ZDataHandle();
 
+    /// Whether the handle refers to no value (a failed ZDataBlock call).
     bool isNull() const { return m_data == nullptr; }
+    /// The attribute whose value this is; null for a null handle.
     ZObject attribute() const;
+    /// The attribute's numeric type: a single number's type (kDouble for a unit
+    /// attribute), a compound's k2/k3 type; kInvalid for other attributes and for
+    /// a null handle.
     ZFnNumericData::Type numericType() const;
 
+    /// A boolean attribute (kBoolean).
     bool& asBool() const;
+    /// An 8-bit attribute (kChar or kByte).
     char& asChar() const;
+    /// A 16-bit integer attribute (kShort).
     short& asShort() const;
+    /// A 32-bit integer attribute (kLong, also called kInt).
     int& asLong() const;
+    /// The same as asLong.
     int& asInt() const;
+    /// A float attribute (kFloat).
     float& asFloat() const;
+    /// A double attribute (kDouble) or a unit attribute (ZFnUnitAttribute; angles
+    /// in radians).
     double& asDouble() const;
-    /// A three-float compound as a vector (a colour, a normal, a point).
+    /// A compound of three floats (k3Float: a colour, a normal, a point) as a
+    /// vector; x, y, z are the three children in order.
     ZFloatVector& asFloatVector() const;
-    /// A three-double compound as a vector.
+    /// A compound of three doubles (k3Double, three unit attributes included) as
+    /// a vector.
     ZVector& asVector() const;
+    /// A compound of two floats (k2Float).
     float2& asFloat2() const;
+    /// A compound of three floats (k3Float).
     float3& asFloat3() const;
+    /// A compound of two doubles (k2Double).
     double2& asDouble2() const;
+    /// A compound of three doubles (k3Double).
     double3& asDouble3() const;
+    /// A compound of two 32-bit integers (k2Long).
     int2& asInt2() const;
+    /// A compound of three 32-bit integers (k3Long).
     int3& asInt3() const;
+    /// A compound of two 16-bit integers (k2Short).
     short2& asShort2() const;
+    /// A compound of three 16-bit integers (k3Short).
     short3& asShort3() const;
-    /// A float matrix attribute (identity by default).
+    /// A float matrix attribute (ZFnMatrixAttribute::kFloat; identity by
+    /// default). A wrong read gives a scratch identity.
     ZFloatMatrix& asFloatMatrix() const;
-    /// A double matrix attribute, or the matrix of typed matrix data.
+    /// A double matrix attribute (ZFnMatrixAttribute::kDouble), or the matrix of
+    /// the matrix data held by a typed attribute. The data case returns a
+    /// reference into the data object itself, which other plugs may share: to
+    /// give such an attribute a new value, use `set(const ZMatrix&)`. A wrong
+    /// read (also a typed attribute holding no matrix data) gives a scratch
+    /// identity.
     ZMatrix& asMatrix() const;
-    /// Typed string data ("" when none).
+    /// The text of the string data held by a typed attribute; "" when it holds
+    /// no data or other data (no warning then). Any other attribute gives "" and
+    /// counts a warning. Returned by value.
     ZString asString() const;
-    /// Typed data of any kind (mesh, curve, plug-in data, ...); null when none.
+    /// The data object held by a typed attribute (mesh, curve, string, plug-in
+    /// data, ...), as a new handle to the same object; null when it holds none
+    /// and for every other attribute (no warning).
     ZObject data() const;
 
+    /// Store a number in a single-number attribute (numeric, enum or unit),
+    /// converted to its type: integers are truncated toward zero and saturate,
+    /// booleans become 0 or 1. On any other attribute nothing is stored; a
+    /// compound also counts a host warning ("set on attribute 'x' of type
+    /// float3"). On a null handle nothing happens.
     void set(bool value) const;
     void set(short value) const;
     void set(int value) const;
     void set(float value) const;
     void set(double value) const;
+    /// Store three numbers in a compound of three numeric children, each
+    /// converted to its child's type. Anything else: nothing is stored and a
+    /// warning is counted, as for one number.
     void set(float a, float b, float c) const;
     void set(double a, double b, double c) const;
+    /// The same as set(x, y, z).
     void set(const ZFloatVector& value) const;
     void set(const ZVector& value) const;
+    /// Store a matrix in a matrix attribute of either precision (converted).
+    /// Anything else (a null handle included): nothing is stored and a warning is
+    /// counted.
     void set(const ZFloatMatrix& value) const;
+    /// Store a matrix in a matrix attribute of either precision, or as new matrix
+    /// data in a typed attribute of matrix data (whoever shared the old data
+    /// keeps it). Anything else: nothing is stored and a warning is counted.
     void set(const ZMatrix& value) const;
+    /// Store new string data holding `value` in a typed attribute. Anything else:
+    /// nothing is stored and a warning is counted.
     void set(const ZString& value) const;
-    /// Stores a typed data object; the value is shared copy-on-write with whoever
-    /// else holds it.
+    /// Stores the data object `data` in a typed attribute; null clears it. The
+    /// object is shared, not copied: the attribute takes a reference, and whoever
+    /// else holds the object sees the same one. Fails with kInvalidParameter "not
+    /// a typed attribute" (and a counted warning) for any other attribute or a
+    /// null handle, and with kInvalidParameter "not a data object" when `data` is
+    /// some other kind of object; nothing is stored then.
     ZStatus set(const ZObject& data) const;
 
-    /// The handle of a child of this compound (or of this array element).
+    /// A handle on a descendant of this compound (a child, or a child's child)
+    /// in the same value: the same element, input or output as this handle. Null
+    /// when `attribute` is not below this handle's attribute, or lies in an array
+    /// of its own below it (reach that one with ZDataBlock::inputArrayValue).
     ZDataHandle child(const ZObject& attribute) const;
+    /// The same with the plug's attribute.
     ZDataHandle child(const ZPlug& plug) const;
 
-    /// Marks the value (and every child of it) clean.
+    /// Marks the value, and everything below it, clean at this handle's element.
+    /// When the value lies in an array element and no element of the array is
+    /// dirty any more, the array becomes clean too. Does nothing on a null handle.
     void setClean() const;
 
-    /// Host side.
+    /// Host side; not for plug-ins.
     ZDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, int elementIndex,
                 unsigned char* data, bool output)
         : m_node(node),

@@ -8,35 +8,75 @@
 #include <Foundation/ZString.h>
 #include <Foundation/ZStringArray.h>
 
-/// Static operations on the host as a whole.
+/// Static operations on the host as a whole: running texts of the command
+/// language, and showing messages to the user.
+///
+/// Every call may be made from any plug-in code (entry points, commands,
+/// `compute`, tool handlers) on the host's thread; a text runs at once, nested
+/// in whatever is running. Nothing here keeps anything the caller passed.
+///
+/// Example, from a command's doIt:
+/// \code
+///     ZStringArray selected;
+///     ZStatus status = ZGlobal::executeCommand("ls -sl", selected);
+///     if (!status) {
+///         ZGlobal::displayError("cannot list the selection: " + status.errorString());
+///         return status;
+///     }
+/// \endcode
 class ZAPI ZGlobal {
   public:
-    /// Runs a text of the command language. `displayEnabled` echoes the text on
-    /// standard output before it runs; `undoEnabled` lets undoable commands of
-    /// the text enter the undo queue (when false they run without being queued).
-    /// Fails, with the interpreter's message, when a statement of the text fails.
+    /// Runs a text of the command language, one or more statements; a single
+    /// statement may leave out its closing ';' ("freehandSelect").
+    ///
+    /// `displayEnabled` echoes the text on standard output, with a newline when
+    /// it has none, before it runs. `undoEnabled` lets the undoable commands of
+    /// the text enter the undo queue as usual; when false (the default) they run
+    /// without being queued and are deleted afterwards. The host records every
+    /// text sent, with both flags and whether it succeeded.
+    ///
+    /// The interpreter does not print the errors of the text: they come back to the
+    /// caller, who decides whether to show them. Fails with kFailure and the
+    /// interpreter's message for the first statement that failed, with its place
+    /// in the text ("executeCommand:1:1: createNode: unknown node type 'x'");
+    /// statements before it have run. The host's fault injection can make the
+    /// call fail before anything runs ("injected failure of executeCommand").
     static ZStatus executeCommand(const ZString& command, bool displayEnabled = false,
                                   bool undoEnabled = false);
-    /// The same, returning the value of the text's last statement.
+    /// The same, giving the value of the text's last statement as an integer
+    /// (a number truncated toward zero, a text read as a number, an array's first
+    /// element; 0 for no value). `result` is unchanged on failure.
     static ZStatus executeCommand(const ZString& command, int& result, bool displayEnabled = false,
                                   bool undoEnabled = false);
+    /// The same, as a double (converted as for int).
     static ZStatus executeCommand(const ZString& command, double& result,
                                   bool displayEnabled = false, bool undoEnabled = false);
+    /// The same, as a text (a number in the language's print form, an array's
+    /// first element; "" for no value).
     static ZStatus executeCommand(const ZString& command, ZString& result,
                                   bool displayEnabled = false, bool undoEnabled = false);
+    /// The same, as an array of texts: one per element of an array value, one for
+    /// a single value, none for no value. `result` is replaced (unchanged on
+    /// failure).
     static ZStatus executeCommand(const ZString& command, ZStringArray& result,
                                   bool displayEnabled = false, bool undoEnabled = false);
+    /// The same, as an array of integers (each element converted as for int).
     static ZStatus executeCommand(const ZString& command, ZIntArray& result,
                                   bool displayEnabled = false, bool undoEnabled = false);
+    /// The same, as an array of doubles.
     static ZStatus executeCommand(const ZString& command, ZDoubleArray& result,
                                   bool displayEnabled = false, bool undoEnabled = false);
 
-    /// Messages for the user: "Error: text", "Warning: text" on standard error,
-    /// info on standard output; each is also recorded by the host.
+    /// Shows an error to the user: "Error: text" and a newline on standard
+    /// error. The host records the text (tests can see it). Inside a command,
+    /// prefer ZPxCommand::displayError, which also makes the text the command's
+    /// failure message.
     static void displayError(const ZString& text);
+    /// Shows a warning: "Warning: text" and a newline on standard error; recorded.
     static void displayWarning(const ZString& text);
+    /// Shows information: the text and a newline on standard output; recorded.
     static void displayInfo(const ZString& text);
 
-    /// The version of the host API ("1.0.1").
+    /// The version of the host API, Z_API_VERSION_TEXT ("1.0.1").
     static ZString apiVersion();
 };

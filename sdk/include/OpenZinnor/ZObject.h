@@ -9,38 +9,87 @@ class ObjectImpl;
 }
 
 /// A copyable, reference-counted handle to a host object: a node, an attribute,
-/// a data value, a plug-in, a component. An empty handle is null (`kNullObj`).
+/// a data value, a plug-in. An empty handle is null (`kNullObj`).
 ///
-/// Plug-ins keep their attribute handles in class-static ZObjects: they are null
-/// when the library loads, filled by the node's `initialize`, and keep their
-/// attribute alive until the library unloads. A handle to a node that has been
-/// deleted stays safe to hold; it answers `isAlive()` false.
+/// Ownership: every handle holds a reference on its object, and the object lives
+/// at least as long as any handle to it. What a handle does not do is keep a
+/// node in the scene: the scene owns its nodes, and deleting a node (or
+/// unloading the plug-in whose type it is) takes it out of the scene and
+/// destroys its plug-in instance while handles to it still exist. Such a handle
+/// stays safe to hold, copy and compare; it answers `isAlive()` false, and the
+/// function sets and plugs refuse it with kInvalidParameter ("not a node",
+/// "the plug is null").
+///
+/// Attribute handles: plug-ins keep them in class-static ZObjects. They are null
+/// when the library loads, filled by the node type's `initialize`, and keep their
+/// attribute alive until the library unloads (the statics are destroyed with it).
+///
+/// Threading: handles are made and used on the host's thread, like every SDK
+/// call; the reference count is not atomic.
+///
+/// Example, telling kinds apart:
+/// \code
+///     void describe(const ZObject& object) {
+///         if (!object.isAlive()) return;  // null, or a node deleted since
+///         if (object.hasFn(ZFn::kDependencyNode)) {
+///             ZFnDependencyNode node(object);
+///             // "checker1: kPluginDependNode"
+///             std::cerr << node.name() << ": " << object.apiTypeStr() << "\n";
+///         }
+///     }
+/// \endcode
 class ZAPI ZObject {
   public:
+    /// A null handle.
     ZObject();
+    /// Another handle to the same object (takes a reference).
     ZObject(const ZObject& other);
+    /// Takes over `other`'s reference; `other` becomes null.
     ZObject(ZObject&& other) noexcept;
+    /// Refers to `other`'s object, releasing the reference held before.
     ZObject& operator=(const ZObject& other);
+    /// Exchanges the two handles' objects (the old one is released when `other` goes).
     ZObject& operator=(ZObject&& other) noexcept;
+    /// Releases the reference; the host deletes an object when nothing refers to it.
     ~ZObject();
 
+    /// Whether the handle is empty. A handle to a deleted node is not null.
     bool isNull() const { return m_impl == nullptr; }
-    /// False for a null handle and for a node that has been deleted.
+    /// False for a null handle, for a node that has been deleted (or destroyed
+    /// when its plug-in unloaded) and for a plug-in that has been unloaded; true
+    /// for every other object (attributes and data values are always alive).
     bool isAlive() const;
-    /// The object's own kind code (ZFn::kInvalid for a null handle).
+    /// The object's own kind code (see ZFn): kInvalid for a null handle. A node
+    /// answers its type's kind (kPluginDependNode for a plug-in dependency node,
+    /// kPluginLocatorNode for a plug-in locator, kTransform, kMesh, ... for the
+    /// host's types); an attribute the kind of its function set (a numeric
+    /// compound is kCompoundAttribute, a light-data compound kLightDataAttribute);
+    /// a data value its data kind (kStringData, kMatrixData, kPluginData, ...);
+    /// a plug-in kPlugin.
     ZFn::Type apiType() const;
-    /// Whether the object is of kind `type` or of a kind below it.
+    /// Whether the object is of kind `type` or of a kind above its own. Every
+    /// object answers kBase. Nodes also answer kNamedObject and kDependencyNode,
+    /// DAG nodes kDagNode, plug-in locators kLocator, and a transform the kinds of
+    /// the shapes directly under it (so a transform above a NURBS surface answers
+    /// kNurbsSurface). Attributes answer kAttribute, and a numeric compound also
+    /// kNumericAttribute. Data values answer kData. False for a null handle.
     bool hasFn(ZFn::Type type) const;
-    /// The kind's name, for messages ("kTransform", "kPluginDependNode").
+    /// The name of apiType(): the enumerator's name in ZFn as a text, for
+    /// messages ("kInvalid" for a null handle, "kTransform",
+    /// "kPluginDependNode", "kNumericAttribute"; "kUnknown" for a code outside the
+    /// table). The text is static: it is never freed and must not be freed.
     const char* apiTypeStr() const;
 
-    /// Identity: two handles are equal when they refer to the same object.
+    /// Identity: two handles are equal when they refer to the same object (two
+    /// null handles are equal). Nothing else is compared.
     bool operator==(const ZObject& other) const { return m_impl == other.m_impl; }
+    /// Whether the handles refer to different objects.
     bool operator!=(const ZObject& other) const { return m_impl != other.m_impl; }
 
+    /// The null handle, for default arguments and comparisons.
     static const ZObject kNullObj;
 
-    /// Host side: wraps an object, taking a reference.
+    /// Host side; not for plug-ins.
     explicit ZObject(zinnor::ObjectImpl* impl);
     zinnor::ObjectImpl* impl() const { return m_impl; }
 

@@ -5,13 +5,32 @@
 #include <Foundation/ZStatus.h>
 #include <OpenZinnor/ZPxContext.h>
 
-/// Running a context command creates a context with `makeObj`; the host owns it
-/// and names it after the command ("boxSelectToolContext1").
+/// The command that makes a tool context, registered with
+/// ZFnPlugin::registerContextCommand (optionally with the tool command its
+/// contexts build).
+///
+/// Running a context command creates the command object with the registered
+/// creator and asks it for a context with `makeObj`; the host owns the context
+/// and names it after the command with a number ("boxSelectToolContext1"),
+/// which `setToolTo` takes. Running it again makes another context.
+///
+/// A context command derives from ZPxContextCommand, overrides `makeObj`, and
+/// provides a static creator for the registration:
+/// \code
+///     ZPxContext* BoxSelectContextCommand::makeObj() { return new BoxSelectContext; }
+///     void* BoxSelectContextCommand::creator() { return new BoxSelectContextCommand; }
+/// \endcode
+///
+/// This version of the host records context commands but does not run them
+/// yet: running one fails with "tool contexts are not available".
 class ZAPI ZPxContextCommand {
   public:
     ZPxContextCommand();
+    /// Called when the host deletes the command object.
     virtual ~ZPxContextCommand();
 
+    /// Returns a new context (`new MyContext`); the host takes ownership.
+    /// There is no base version.
     virtual ZPxContext* makeObj() = 0;
 
   private:

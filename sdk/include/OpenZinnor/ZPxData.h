@@ -10,27 +10,53 @@
 #include <istream>
 #include <ostream>
 
-/// A value of a registered data type, held in typed attributes and written to
-/// scene files.
+/// A value of a custom data type, registered with ZFnPlugin::registerData and
+/// held in typed attributes; written to scene files with the node that holds it.
+///
+/// Ownership: the host creates values with the registered creator and owns
+/// them; each is deleted through the virtual destructor when nothing holds it
+/// any more, and at the latest when its plug-in unloads. Values held by plugs
+/// are shared; to copy one, the host makes a new value with the creator and
+/// calls its `copyFrom`.
 ///
 /// Text form: `writeText` writes the value to a text stream; on reading, the
 /// host splits that text on white space into a ZArgList and calls `readText`
-/// with the index of the next unread value (0), which the value advances.
-/// Binary form: `writeBytes` writes bytes; `readBytes` gets a stream bounded to
-/// exactly the bytes that were written, and their number. The host creates
-/// values with the registered creator and owns them.
+/// with the index of the next unread word (0), which the value advances past
+/// what it used. Binary form: `writeBytes` writes bytes; `readBytes` gets a
+/// stream bounded to exactly the bytes that were written, and their number. A
+/// read that fails returns a failure and should leave the value as it was. A
+/// value whose data type is not registered when a file is read is kept by the
+/// host as raw text or bytes and written back unchanged.
+///
+/// All calls come on the host's thread.
+///
+/// This version of the host registers data types but does not yet create their
+/// values nor write scene files, so none of these calls is made by the host.
 class ZAPI ZPxData {
   public:
     ZPxData();
+    /// Called when the host deletes the value.
     virtual ~ZPxData();
 
+    /// Reads the value from the words of its text form, starting at
+    /// `nextIndex`, and advances `nextIndex` past the words used. The base fails
+    /// with kNotImplemented "no text form".
     virtual ZStatus readText(const ZArgList& args, unsigned& nextIndex);
+    /// Reads the value from `in`, which holds exactly the `length` bytes
+    /// `writeBytes` wrote. The base fails with kNotImplemented "no binary form".
     virtual ZStatus readBytes(std::istream& in, unsigned length);
+    /// Writes the value's text form to `out` (words separated by white space).
+    /// The base fails with kNotImplemented "no text form".
     virtual ZStatus writeText(std::ostream& out);
+    /// Writes the value's binary form to `out`. The base fails with
+    /// kNotImplemented "no binary form".
     virtual ZStatus writeBytes(std::ostream& out);
-    /// Makes this value a copy of `source`.
+    /// Makes this value a copy of `source`, a value of the same data type. There
+    /// is no base version.
     virtual void copyFrom(const ZPxData& source) = 0;
+    /// The id the data type was registered with. There is no base version.
     virtual ZTypeId dataTypeId() const = 0;
+    /// The name the data type was registered with. There is no base version.
     virtual ZString dataTypeName() const = 0;
 
   private:
