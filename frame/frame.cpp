@@ -13,51 +13,34 @@ namespace frame {
 
 Item node(const char* name, unsigned typeId, ZCreatorFunction creator,
           ZInitializeFunction initialize, int nodeKind, const char* classification) {
-    Item item;
-    item.kind = Kind::Node;
-    item.name = name;
-    item.typeId = typeId;
-    item.creator = creator;
-    item.initialize = initialize;
-    item.nodeKind = nodeKind;
-    item.classification = classification;
-    return item;
+    return {.kind = Kind::Node,
+            .name = name,
+            .typeId = typeId,
+            .creator = creator,
+            .initialize = initialize,
+            .nodeKind = nodeKind,
+            .classification = classification};
 }
 
 Item command(const char* name, ZCreatorFunction creator) {
-    Item item;
-    item.kind = Kind::Command;
-    item.name = name;
-    item.creator = creator;
-    return item;
+    return {.kind = Kind::Command, .name = name, .creator = creator};
 }
 
 Item contextCommand(const char* name, ZCreatorFunction creator, const char* toolName,
                     ZCreatorFunction toolCreator) {
-    Item item;
-    item.kind = Kind::ContextCommand;
-    item.name = name;
-    item.creator = creator;
-    item.toolName = toolName;
-    item.toolCreator = toolCreator;
-    return item;
+    return {.kind = Kind::ContextCommand,
+            .name = name,
+            .creator = creator,
+            .toolName = toolName,
+            .toolCreator = toolCreator};
 }
 
 Item data(const char* name, unsigned typeId, ZCreatorFunction creator) {
-    Item item;
-    item.kind = Kind::Data;
-    item.name = name;
-    item.typeId = typeId;
-    item.creator = creator;
-    return item;
+    return {.kind = Kind::Data, .name = name, .typeId = typeId, .creator = creator};
 }
 
 Item ikSolver(const char* name, ZCreatorFunction creator) {
-    Item item;
-    item.kind = Kind::IkSolver;
-    item.name = name;
-    item.creator = creator;
-    return item;
+    return {.kind = Kind::IkSolver, .name = name, .creator = creator};
 }
 
 namespace {
@@ -66,14 +49,42 @@ bool used(const Item& item) {
     return item.name != nullptr;
 }
 
+// The host keeps a node type whose initialize failed, with the attributes it
+// added. The frame runs the deliverable's initialize through this function, so
+// that it sees the status and can withdraw such a type.
+ZInitializeFunction g_typeInitialize = nullptr;
+ZStatus g_typeStatus;
+
+ZStatus initializeType() {
+    try {
+        g_typeStatus = g_typeInitialize ? g_typeInitialize() : ZStatus(ZS::kSuccess);
+    } catch (...) {
+        g_typeStatus = ZStatus(ZS::kFailure, "initialize threw an exception");
+    }
+    return g_typeStatus;
+}
+
+ZStatus registerNode(ZFnPlugin& plugin, const Item& item) {
+    const ZString classification(item.classification ? item.classification : "");
+    g_typeInitialize = item.initialize;
+    g_typeStatus = ZStatus(ZS::kSuccess);
+    ZStatus status = plugin.registerNode(item.name, ZTypeId(item.typeId), item.creator,
+                                         item.initialize ? initializeType : nullptr, item.nodeKind,
+                                         item.classification ? &classification : nullptr);
+    if (!status || g_typeStatus) return status;
+    // A type that lacks some of its attributes is not left registered.
+    plugin.deregisterNode(ZTypeId(item.typeId));
+    ZString message("initialize of node type '");
+    message += item.name;
+    message += "' failed: ";
+    message += g_typeStatus.errorString();
+    return ZStatus(g_typeStatus.statusCode(), message);
+}
+
 ZStatus registerItem(ZFnPlugin& plugin, const Item& item) {
     switch (item.kind) {
-        case Kind::Node: {
-            const ZString classification(item.classification ? item.classification : "");
-            return plugin.registerNode(item.name, ZTypeId(item.typeId), item.creator,
-                                       item.initialize, item.nodeKind,
-                                       item.classification ? &classification : nullptr);
-        }
+        case Kind::Node:
+            return registerNode(plugin, item);
         case Kind::Command:
             return plugin.registerCommand(item.name, item.creator);
         case Kind::ContextCommand:
@@ -162,9 +173,7 @@ ZStatus runProcedure(const char* procedure) {
     return status;
 }
 
-}  // namespace
-
-ZStatus initialize(const ZObject& object, const Registration& r) {
+ZStatus registerAll(const ZObject& object, const Registration& r) {
     ZFnPlugin plugin(object, r.vendor, r.version, "Any");
     switch (r.variant) {
         case Variant::RenderNode: {
@@ -203,8 +212,10 @@ ZStatus initialize(const ZObject& object, const Registration& r) {
     return ZS::kFailure;
 }
 
-ZStatus uninitialize(const ZObject& object, const Registration& r) {
+ZStatus deregisterAll(const ZObject& object, const Registration& r) {
     if (r.variant == Variant::Script) runProcedure(r.unloadProcedure);
+    // Every deliverable unloads with vendor and version "Unknown", as its
+    // description asks; each registration keeps the texts it was made with.
     ZFnPlugin plugin(object, "Unknown", "Unknown", "Any");
     switch (r.variant) {
         case Variant::RenderNode:
@@ -233,6 +244,26 @@ ZStatus uninitialize(const ZObject& object, const Registration& r) {
         }
     }
     return ZS::kFailure;
+}
+
+}  // namespace
+
+// No exception leaves a plug-in: a standard-library failure inside a
+// registration reaches the host as a failure.
+ZStatus initialize(const ZObject& object, const Registration& r) {
+    try {
+        return registerAll(object, r);
+    } catch (...) {
+        return ZS::kFailure;
+    }
+}
+
+ZStatus uninitialize(const ZObject& object, const Registration& r) {
+    try {
+        return deregisterAll(object, r);
+    } catch (...) {
+        return ZS::kFailure;
+    }
 }
 
 }  // namespace frame

@@ -5,6 +5,10 @@
 // differ only in how failures are reported and whether the render-node window
 // is refreshed; the differences between deliverables (refresh spacing, table
 // set-up, order of a two-part removal) are fields of the Registration.
+//
+// A node type whose initialize returns a failure is withdrawn at once, and
+// its registration fails with that status, so that no type is left with only
+// part of its attributes.
 #pragma once
 
 #include <Foundation/ZStatus.h>

@@ -2,16 +2,13 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
-#include "shaders/shadingAttributes.h"
 
 namespace {
-
-using shading::Triple;
 
 const char* const kNodeName = "DispNodeExample";
 const unsigned kTypeId = 0x81011;
@@ -21,93 +18,44 @@ class BumpDisplaceNode : public ZPxNode {
   public:
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new BumpDisplaceNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject color1R, color1G, color1B, color;
-    static ZObject factor;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outTransR, outTransG, outTransB, outTransparency;
-    static ZObject displacement;
+    static inline ZObject color1R, color1G, color1B, color;
+    static inline ZObject factor;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outTransR, outTransG, outTransB, outTransparency;
+    static inline ZObject displacement;
 };
 
-ZTypeId BumpDisplaceNode::id(kTypeId);
-ZObject BumpDisplaceNode::color1R, BumpDisplaceNode::color1G, BumpDisplaceNode::color1B,
-    BumpDisplaceNode::color;
-ZObject BumpDisplaceNode::factor;
-ZObject BumpDisplaceNode::outColorR, BumpDisplaceNode::outColorG, BumpDisplaceNode::outColorB,
-    BumpDisplaceNode::outColor;
-ZObject BumpDisplaceNode::outTransR, BumpDisplaceNode::outTransG, BumpDisplaceNode::outTransB,
-    BumpDisplaceNode::outTransparency;
-ZObject BumpDisplaceNode::displacement;
-
-void* BumpDisplaceNode::creator() {
-    return new BumpDisplaceNode;
-}
-
-Triple triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-              const char* const names[6]) {
-    Triple t;
-    t.x = n.create(names[0], names[1], ZFnNumericData::kFloat, 0.0);
-    t.y = n.create(names[2], names[3], ZFnNumericData::kFloat, 0.0);
-    t.z = n.create(names[4], names[5], ZFnNumericData::kFloat, 0.0);
-    t.compound = n.create(longName, shortName, t.x, t.y, t.z);
-    return t;
-}
-
-void computedOutput(ZFnNumericAttribute& n) {
-    n.setStorable(false);
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-}
-
 ZStatus BumpDisplaceNode::initialize() {
-    ZFnNumericAttribute n;
-
+    using namespace attr;
+    Builder b;
     // "Color" with children "color1R" ..., and "Factor", are capitalised as intended and must stay.
-    const char* const colorNames[6] = {"color1R", "c1r", "color1G", "c1g", "color1B", "c1b"};
-    Triple t = triple(n, "Color", "c1", colorNames);
-    color1R = t.x, color1G = t.y, color1B = t.z, color = t.compound;
-    n.setDefault(1.0f, 1.0f, 1.0f);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-
-    factor = n.create("Factor", "f", ZFnNumericData::kFloat, 1.0);
-    n.setStorable(true);
-
-    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
-                                          "ocg",       "outColorB", "ocb"};
-    t = triple(n, "outColor", "oc", outColorNames);
-    outColorR = t.x, outColorG = t.y, outColorB = t.z, outColor = t.compound;
-    computedOutput(n);
+    // The colour's default is set on the compound.
+    b.triple(color, color1R, color1G, color1B,
+             {"Color", "c1", "color1R", "c1r", "color1G", "c1g", "color1B", "c1b"},
+             {1.0f, 1.0f, 1.0f}, Role{colorFlags, {}, true});
+    b.number(factor, "Factor", "f", kFloat, 1.0, storable);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, computed);
     // "outTransparency" with children "outTransR" ...: intended, and must stay.
-    const char* const outTransNames[6] = {"outTransR", "otr",       "outTransG",
-                                          "otg",       "outTransB", "otb"};
-    t = triple(n, "outTransparency", "ot", outTransNames);
-    outTransR = t.x, outTransG = t.y, outTransB = t.z, outTransparency = t.compound;
-    computedOutput(n);
-    displacement = n.create("displacement", "od", ZFnNumericData::kFloat, 0.0);
-    computedOutput(n);
+    b.triple(outTransparency, outTransR, outTransG, outTransB,
+             {"outTransparency", "ot", "outTransR", "otr", "outTransG", "otg", "outTransB", "otb"},
+             {0.0f, 0.0f, 0.0f}, computed);
+    b.number(displacement, "displacement", "od", kFloat, 0.0, outputFlags);
 
-    const ZObject added[] = {color1R,   color1G,   color1B,         color,       factor,
-                             outColorR, outColorG, outColorB,       outColor,    outTransR,
-                             outTransG, outTransB, outTransparency, displacement};
-    for (const ZObject& a : added) addAttribute(a);
-
-    const ZObject colorInputs[] = {color1R, color1G, color1B, color};
-    for (const ZObject& a : colorInputs) attributeAffects(a, outColor);
+    b.add(color1R, color1G, color1B, color, factor, outColorR, outColorG, outColorB, outColor,
+          outTransR, outTransG, outTransB, outTransparency, displacement);
+    b.dependsOn(outColor, color1R, color1G, color1B, color);
     // The displacement is the colour's mean times the factor: all of them change it.
-    const ZObject displacementInputs[] = {color1R, color1G, color1B, color, factor};
-    for (const ZObject& a : displacementInputs) attributeAffects(a, displacement);
-    return ZS::kSuccess;
+    b.dependsOn(displacement, color1R, color1G, color1B, color, factor);
+    return b.status();
 }
 
 ZStatus BumpDisplaceNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
-          plug == outTransR || plug == outTransG || plug == outTransB || plug == outTransparency ||
-          plug == displacement))
+    if (!attr::requested(plug, outColor, outTransparency, displacement))
         return ZS::kUnknownParameter;
 
     const ZFloatVector passed = block.inputValue(color).asFloatVector();

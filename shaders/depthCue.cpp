@@ -2,12 +2,11 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
-#include "shaders/shadingAttributes.h"
 
 namespace {
 
@@ -19,84 +18,45 @@ class DepthCueNode : public ZPxNode {
   public:
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new DepthCueNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject pointCameraX, pointCameraY, pointCameraZ, pointCamera;
-    static ZObject colorR, colorG, colorB, color;
-    static ZObject near;
-    static ZObject far;
-    static ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject pointCameraX, pointCameraY, pointCameraZ, pointCamera;
+    static inline ZObject colorR, colorG, colorB, color;
+    static inline ZObject near;
+    static inline ZObject far;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
 };
 
-ZTypeId DepthCueNode::id(kTypeId);
-ZObject DepthCueNode::pointCameraX, DepthCueNode::pointCameraY, DepthCueNode::pointCameraZ,
-    DepthCueNode::pointCamera;
-ZObject DepthCueNode::colorR, DepthCueNode::colorG, DepthCueNode::colorB, DepthCueNode::color;
-ZObject DepthCueNode::near;
-ZObject DepthCueNode::far;
-ZObject DepthCueNode::outColorR, DepthCueNode::outColorG, DepthCueNode::outColorB,
-    DepthCueNode::outColor;
-
-void* DepthCueNode::creator() {
-    return new DepthCueNode;
-}
-
-using shading::notStorable;
-using shading::setChildren;
-using shading::storable;
-using shading::Triple;
-using shading::triple;
-
 ZStatus DepthCueNode::initialize() {
-    ZFnNumericAttribute n;
-
+    using namespace attr;
+    Builder b;
     // The point carries the short names the normal has in the other materials
     // ("nx" ... "n"): intended, and must stay.
-    const char* const pointNames[6] = {"pointCameraX", "nx",           "pointCameraY",
-                                       "ny",           "pointCameraZ", "nz"};
-    Triple t = triple(n, "pointCamera", "n", pointNames, 1.0f, 1.0f, 1.0f);
-    pointCameraX = t.x, pointCameraY = t.y, pointCameraZ = t.z, pointCamera = t.compound;
-    setChildren(t, notStorable);
-    n.setStorable(false);
-    n.setHidden(true);
-    n.setDefault(1.0f, 1.0f, 1.0f);
+    b.triple(pointCamera, pointCameraX, pointCameraY, pointCameraZ,
+             {"pointCamera", "n", "pointCameraX", "nx", "pointCameraY", "ny", "pointCameraZ", "nz"},
+             {1.0f, 1.0f, 1.0f}, sampleInput);
+    // The colour's children are made with (0, 0.58824, 0.644); the compound's
+    // default, set after them, is the one that holds: white.
+    b.triple(color, colorR, colorG, colorB,
+             {"color", "c", "colorR", "cr", "colorG", "cg", "colorB", "cb"}, {1.0f, 1.0f, 1.0f},
+             colorInput);
+    b.number(near, "near", "nr", kFloat, 0.0, storable);
+    b.number(far, "far", "fr", kFloat, 1.0, storable);
+    // The result stays storable.
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, Role{shown | readable | notWritable});
 
-    // The compound's default, set after the children's, is the one that holds: white.
-    const char* const colorNames[6] = {"colorR", "cr", "colorG", "cg", "colorB", "cb"};
-    t = triple(n, "color", "c", colorNames, 0.0f, 0.58824f, 0.644f);
-    colorR = t.x, colorG = t.y, colorB = t.z, color = t.compound;
-    setChildren(t, storable);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    near = n.create("near", "nr", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(true);
-    far = n.create("far", "fr", ZFnNumericData::kFloat, 1.0);
-    n.setStorable(true);
-
-    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
-                                          "ocg",       "outColorB", "ocb"};
-    t = triple(n, "outColor", "oc", outColorNames, 0.0f, 0.0f, 0.0f);
-    outColorR = t.x, outColorG = t.y, outColorB = t.z, outColor = t.compound;
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const ZObject inputs[] = {pointCameraX, pointCameraY, pointCameraZ, pointCamera, colorR,
-                              colorG,       colorB,       color,        near,        far};
-    for (const ZObject& a : inputs) addAttribute(a);
-    const ZObject outputs[] = {outColorR, outColorG, outColorB, outColor};
-    for (const ZObject& a : outputs) addAttribute(a);
-    for (const ZObject& a : inputs) attributeAffects(a, outColor);
-    return ZS::kSuccess;
+    b.add(pointCameraX, pointCameraY, pointCameraZ, pointCamera, colorR, colorG, colorB, color,
+          near, far, outColorR, outColorG, outColorB, outColor);
+    b.dependsOn(outColor, pointCameraX, pointCameraY, pointCameraZ, pointCamera, colorR, colorG,
+                colorB, color, near, far);
+    return b.status();
 }
 
 ZStatus DepthCueNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor)) return ZS::kUnknownParameter;
 
     const ZFloatVector point = block.inputValue(pointCamera).asFloatVector();
     const ZFloatVector surfaceColor = block.inputValue(color).asFloatVector();

@@ -3,13 +3,11 @@
 #include <OpenZinnor/ZArrayDataHandle.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnLightDataAttribute.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
-#include "shaders/shadingAttributes.h"
 
 namespace {
 
@@ -21,210 +19,78 @@ class MatteSurfaceNode : public ZPxNode {
   public:
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new MatteSurfaceNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject translucenceCoeff;
-    static ZObject diffuseReflectivity;
-    static ZObject colorR, colorG, colorB, color;
-    static ZObject incandescenceR, incandescenceG, incandescenceB, incandescence;
-    static ZObject transparencyR, transparencyG, transparencyB, transparency;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outTransparencyR, outTransparencyG, outTransparencyB, outTransparency;
-    static ZObject normalCameraX, normalCameraY, normalCameraZ, normalCamera;
-    static ZObject lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection;
-    static ZObject lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity;
-    static ZObject lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction;
-    static ZObject lightDataArray;
+    static inline ZObject translucenceCoeff;
+    static inline ZObject diffuseReflectivity;
+    static inline ZObject colorR, colorG, colorB, color;
+    static inline ZObject incandescenceR, incandescenceG, incandescenceB, incandescence;
+    static inline ZObject transparencyR, transparencyG, transparencyB, transparency;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outTransparencyR, outTransparencyG, outTransparencyB, outTransparency;
+    static inline ZObject normalCameraX, normalCameraY, normalCameraZ, normalCamera;
+    static inline ZObject lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection;
+    static inline ZObject lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity;
+    static inline ZObject lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction;
+    static inline ZObject lightDataArray;
 };
 
-ZTypeId MatteSurfaceNode::id(kTypeId);
-ZObject MatteSurfaceNode::translucenceCoeff;
-ZObject MatteSurfaceNode::diffuseReflectivity;
-ZObject MatteSurfaceNode::colorR, MatteSurfaceNode::colorG, MatteSurfaceNode::colorB,
-    MatteSurfaceNode::color;
-ZObject MatteSurfaceNode::incandescenceR, MatteSurfaceNode::incandescenceG,
-    MatteSurfaceNode::incandescenceB, MatteSurfaceNode::incandescence;
-ZObject MatteSurfaceNode::transparencyR, MatteSurfaceNode::transparencyG,
-    MatteSurfaceNode::transparencyB, MatteSurfaceNode::transparency;
-ZObject MatteSurfaceNode::outColorR, MatteSurfaceNode::outColorG, MatteSurfaceNode::outColorB,
-    MatteSurfaceNode::outColor;
-ZObject MatteSurfaceNode::outTransparencyR, MatteSurfaceNode::outTransparencyG,
-    MatteSurfaceNode::outTransparencyB, MatteSurfaceNode::outTransparency;
-ZObject MatteSurfaceNode::normalCameraX, MatteSurfaceNode::normalCameraY,
-    MatteSurfaceNode::normalCameraZ, MatteSurfaceNode::normalCamera;
-ZObject MatteSurfaceNode::lightDirectionX, MatteSurfaceNode::lightDirectionY,
-    MatteSurfaceNode::lightDirectionZ, MatteSurfaceNode::lightDirection;
-ZObject MatteSurfaceNode::lightIntensityR, MatteSurfaceNode::lightIntensityG,
-    MatteSurfaceNode::lightIntensityB, MatteSurfaceNode::lightIntensity;
-ZObject MatteSurfaceNode::lightAmbient, MatteSurfaceNode::lightDiffuse,
-    MatteSurfaceNode::lightSpecular, MatteSurfaceNode::lightShadowFraction;
-ZObject MatteSurfaceNode::lightDataArray;
-
-void* MatteSurfaceNode::creator() {
-    return new MatteSurfaceNode;
-}
-
-using shading::lightRecord;
-using shading::notStorable;
-using shading::setChildren;
-using shading::storable;
-using shading::Triple;
-using shading::triple;
-
-// This material's shadow fraction differs from the standard light record: readable and writable.
-void visibleShadowFraction(ZFnNumericAttribute& a) {
-    a.setStorable(false);
-    a.setReadable(true);
-    a.setWritable(true);
-}
-
 ZStatus MatteSurfaceNode::initialize() {
-    ZFnNumericAttribute n;
-
-    translucenceCoeff = n.create("translucenceCoeff", "tc", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(true);
-    diffuseReflectivity = n.create("diffuseReflectivity", "drfl", ZFnNumericData::kFloat, 0.8);
-    n.setStorable(true);
-
-    const char* const colorNames[6] = {"colorR", "cr", "colorG", "cg", "colorB", "cb"};
-    Triple t = triple(n, "color", "c", colorNames, 0.0f, 0.58824f, 0.644f);
-    colorR = t.x, colorG = t.y, colorB = t.z, color = t.compound;
-    setChildren(t, storable);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-    n.setDefault(0.0f, 0.58824f, 0.644f);
-
-    const char* const incandescenceNames[6] = {"incandescenceR", "ir", "incandescenceG", "ig",
-                                               "incandescenceB", "ib"};
-    t = triple(n, "incandescence", "ic", incandescenceNames, 0.0f, 0.0f, 0.0f);
-    incandescenceR = t.x, incandescenceG = t.y, incandescenceB = t.z, incandescence = t.compound;
-    setChildren(t, storable);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-    n.setDefault(0.0f, 0.0f, 0.0f);
-
+    using namespace attr;
+    Builder b;
+    b.number(translucenceCoeff, "translucenceCoeff", "tc", kFloat, 0.0, storable);
+    b.number(diffuseReflectivity, "diffuseReflectivity", "drfl", kFloat, 0.8, storable);
+    b.triple(color, colorR, colorG, colorB,
+             {"color", "c", "colorR", "cr", "colorG", "cg", "colorB", "cb"},
+             {0.0f, 0.58824f, 0.644f}, colorInput);
+    b.triple(incandescence, incandescenceR, incandescenceG, incandescenceB,
+             {"incandescence", "ic", "incandescenceR", "ir", "incandescenceG", "ig",
+              "incandescenceB", "ib"},
+             {0.0f, 0.0f, 0.0f}, colorInput);
     // "Transparency" has a capital T while its children are lower case: intended, and must stay.
-    const char* const transparencyNames[6] = {"transparencyR", "itr",           "transparencyG",
-                                              "itg",           "transparencyB", "itb"};
-    t = triple(n, "Transparency", "it", transparencyNames, 0.0f, 0.0f, 0.0f);
-    transparencyR = t.x, transparencyG = t.y, transparencyB = t.z, transparency = t.compound;
-    setChildren(t, storable);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-    n.setDefault(0.0f, 0.0f, 0.0f);
+    b.triple(transparency, transparencyR, transparencyG, transparencyB,
+             {"Transparency", "it", "transparencyR", "itr", "transparencyG", "itg", "transparencyB",
+              "itb"},
+             {0.0f, 0.0f, 0.0f}, colorInput);
+    // The outputs stay storable.
+    const Role result{shown | readable | notWritable};
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, result);
+    b.triple(outTransparency, outTransparencyR, outTransparencyG, outTransparencyB,
+             {"outTransparency", "ot", "outTransparencyR", "otr", "outTransparencyG", "otg",
+              "outTransparencyB", "otb"},
+             {0.0f, 0.0f, 0.0f}, result);
+    b.triple(
+        normalCamera, normalCameraX, normalCameraY, normalCameraZ,
+        {"normalCamera", "n", "normalCameraX", "nx", "normalCameraY", "ny", "normalCameraZ", "nz"},
+        {1.0f, 1.0f, 1.0f}, sampleInput);
+    // This material's shadow fraction is readable and writable, unlike the rest of the record.
+    b.lightDataArray(
+        {lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection, lightIntensityR,
+         lightIntensityG, lightIntensityB, lightIntensity, lightAmbient, lightDiffuse,
+         lightSpecular, lightShadowFraction, lightDataArray},
+        1.0f, notStorable | readable | writable);
 
-    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
-                                          "ocg",       "outColorB", "ocb"};
-    t = triple(n, "outColor", "oc", outColorNames, 0.0f, 0.0f, 0.0f);
-    outColorR = t.x, outColorG = t.y, outColorB = t.z, outColor = t.compound;
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const char* const outTransparencyNames[6] = {
-        "outTransparencyR", "otr", "outTransparencyG", "otg", "outTransparencyB", "otb"};
-    t = triple(n, "outTransparency", "ot", outTransparencyNames, 0.0f, 0.0f, 0.0f);
-    outTransparencyR = t.x, outTransparencyG = t.y, outTransparencyB = t.z,
-    outTransparency = t.compound;
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const char* const normalNames[6] = {"normalCameraX", "nx", "normalCameraY", "ny",
-                                        "normalCameraZ", "nz"};
-    t = triple(n, "normalCamera", "n", normalNames, 1.0f, 1.0f, 1.0f);
-    normalCameraX = t.x, normalCameraY = t.y, normalCameraZ = t.z, normalCamera = t.compound;
-    setChildren(t, notStorable);
-    n.setStorable(false);
-    n.setHidden(true);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    // The per-light record the renderer fills, one element per light.
-    const shading::LightData light = shading::lightDataArray(1.0f, visibleShadowFraction);
-    lightDirectionX = light.direction.x, lightDirectionY = light.direction.y,
-    lightDirectionZ = light.direction.z, lightDirection = light.direction.compound;
-    lightIntensityR = light.intensity.x, lightIntensityG = light.intensity.y,
-    lightIntensityB = light.intensity.z, lightIntensity = light.intensity.compound;
-    lightAmbient = light.ambient, lightDiffuse = light.diffuse, lightSpecular = light.specular;
-    lightShadowFraction = light.shadowFraction;
-    lightDataArray = light.array;
-
-    const ZObject added[] = {translucenceCoeff,
-                             diffuseReflectivity,
-                             colorR,
-                             colorG,
-                             colorB,
-                             color,
-                             incandescenceR,
-                             incandescenceG,
-                             incandescenceB,
-                             incandescence,
-                             transparencyR,
-                             transparencyG,
-                             transparencyB,
-                             transparency,
-                             outColorR,
-                             outColorG,
-                             outColorB,
-                             outColor,
-                             outTransparencyR,
-                             outTransparencyG,
-                             outTransparencyB,
-                             outTransparency,
-                             normalCameraX,
-                             normalCameraY,
-                             normalCameraZ,
-                             normalCamera,
-                             lightDirectionX,
-                             lightDirectionY,
-                             lightDirectionZ,
-                             lightDirection,
-                             lightIntensityR,
-                             lightIntensityG,
-                             lightIntensityB,
-                             lightIntensity,
-                             lightAmbient,
-                             lightDiffuse,
-                             lightSpecular,
-                             lightShadowFraction,
-                             lightDataArray};
-    for (const ZObject& a : added) addAttribute(a);
-
-    const ZObject toColor[] = {translucenceCoeff,
-                               diffuseReflectivity,
-                               colorR,
-                               colorG,
-                               colorB,
-                               color,
-                               transparency,
-                               incandescenceR,
-                               incandescenceG,
-                               incandescenceB,
-                               incandescence,
-                               lightIntensity,
-                               normalCameraX,
-                               normalCameraY,
-                               normalCameraZ,
-                               normalCamera,
-                               lightDirection,
-                               lightAmbient,
-                               lightSpecular,
-                               lightDiffuse,
-                               lightShadowFraction,
-                               lightDataArray};
-    for (const ZObject& a : toColor) attributeAffects(a, outColor);
-    const ZObject toTransparency[] = {transparencyR, transparencyG, transparencyB, transparency};
-    for (const ZObject& a : toTransparency) attributeAffects(a, outTransparency);
-    return ZS::kSuccess;
+    b.add(translucenceCoeff, diffuseReflectivity, colorR, colorG, colorB, color, incandescenceR,
+          incandescenceG, incandescenceB, incandescence, transparencyR, transparencyG,
+          transparencyB, transparency, outColorR, outColorG, outColorB, outColor, outTransparencyR,
+          outTransparencyG, outTransparencyB, outTransparency, normalCameraX, normalCameraY,
+          normalCameraZ, normalCamera, lightDirectionX, lightDirectionY, lightDirectionZ,
+          lightDirection, lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity,
+          lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction, lightDataArray);
+    b.dependsOn(outColor, translucenceCoeff, diffuseReflectivity, colorR, colorG, colorB, color,
+                transparency, incandescenceR, incandescenceG, incandescenceB, incandescence,
+                lightIntensity, normalCameraX, normalCameraY, normalCameraZ, normalCamera,
+                lightDirection, lightAmbient, lightSpecular, lightDiffuse, lightShadowFraction,
+                lightDataArray);
+    b.dependsOn(outTransparency, transparencyR, transparencyG, transparencyB, transparency);
+    return b.status();
 }
 
 ZStatus MatteSurfaceNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
-          plug == outTransparency || plug == outTransparencyR || plug == outTransparencyG ||
-          plug == outTransparencyB))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor, outTransparency)) return ZS::kUnknownParameter;
 
     ZFloatVector a(0.0f, 0.0f, 0.0f);
     const ZFloatVector surfaceNormal = block.inputValue(normalCamera).asFloatVector();

@@ -3,13 +3,11 @@
 #include <OpenZinnor/ZArrayDataHandle.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnLightDataAttribute.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
-#include "shaders/shadingAttributes.h"
 
 namespace {
 
@@ -21,110 +19,50 @@ class ShadowMatteNode : public ZPxNode {
   public:
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new ShadowMatteNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject viewColor;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outTransparencyR, outTransparencyG, outTransparencyB, outTransparency;
-    static ZObject lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection;
-    static ZObject lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity;
-    static ZObject lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction;
-    static ZObject lightDataArray;
+    static inline ZObject viewColor;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outTransparencyR, outTransparencyG, outTransparencyB, outTransparency;
+    static inline ZObject lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection;
+    static inline ZObject lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity;
+    static inline ZObject lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction;
+    static inline ZObject lightDataArray;
 };
 
-ZTypeId ShadowMatteNode::id(kTypeId);
-ZObject ShadowMatteNode::viewColor;
-ZObject ShadowMatteNode::outColorR, ShadowMatteNode::outColorG, ShadowMatteNode::outColorB,
-    ShadowMatteNode::outColor;
-ZObject ShadowMatteNode::outTransparencyR, ShadowMatteNode::outTransparencyG,
-    ShadowMatteNode::outTransparencyB, ShadowMatteNode::outTransparency;
-ZObject ShadowMatteNode::lightDirectionX, ShadowMatteNode::lightDirectionY,
-    ShadowMatteNode::lightDirectionZ, ShadowMatteNode::lightDirection;
-ZObject ShadowMatteNode::lightIntensityR, ShadowMatteNode::lightIntensityG,
-    ShadowMatteNode::lightIntensityB, ShadowMatteNode::lightIntensity;
-ZObject ShadowMatteNode::lightAmbient, ShadowMatteNode::lightDiffuse,
-    ShadowMatteNode::lightSpecular, ShadowMatteNode::lightShadowFraction;
-ZObject ShadowMatteNode::lightDataArray;
-
-void* ShadowMatteNode::creator() {
-    return new ShadowMatteNode;
-}
-
-using shading::lightRecord;
-using shading::setChildren;
-using shading::Triple;
-using shading::triple;
-
-// The one value this matte reads: visible and writable, unlike the rest of the record.
-void visibleShadowFraction(ZFnNumericAttribute& a) {
-    a.setHidden(false);
-    a.setReadable(true);
-    a.setWritable(true);
-}
-
 ZStatus ShadowMatteNode::initialize() {
-    ZFnNumericAttribute n;
-
+    using namespace attr;
+    Builder b;
     // "ViewColor" is capitalised as intended and must stay.
-    viewColor = n.create("ViewColor", "vc", ZFnNumericData::kBoolean, 1.0);
-    n.setStorable(true);
-    n.setHidden(false);
+    b.number(viewColor, "ViewColor", "vc", kBoolean, 1.0, storable | shown);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, computed);
+    b.triple(outTransparency, outTransparencyR, outTransparencyG, outTransparencyB,
+             {"outTransparency", "ot", "outTransparencyR", "otr", "outTransparencyG", "otg",
+              "outTransparencyB", "otb"},
+             {0.0f, 0.0f, 0.0f}, computed);
+    // The one value this matte reads is visible and writable, unlike the rest of the record.
+    b.lightDataArray(
+        {lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection, lightIntensityR,
+         lightIntensityG, lightIntensityB, lightIntensity, lightAmbient, lightDiffuse,
+         lightSpecular, lightShadowFraction, lightDataArray},
+        0.0f, shown | readable | writable);
 
-    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
-                                          "ocg",       "outColorB", "ocb"};
-    Triple t = triple(n, "outColor", "oc", outColorNames, 0.0f, 0.0f, 0.0f);
-    outColorR = t.x, outColorG = t.y, outColorB = t.z, outColor = t.compound;
-    n.setStorable(false);
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const char* const outTransparencyNames[6] = {
-        "outTransparencyR", "otr", "outTransparencyG", "otg", "outTransparencyB", "otb"};
-    t = triple(n, "outTransparency", "ot", outTransparencyNames, 0.0f, 0.0f, 0.0f);
-    outTransparencyR = t.x, outTransparencyG = t.y, outTransparencyB = t.z,
-    outTransparency = t.compound;
-    n.setStorable(false);
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    // The per-light record the renderer fills, one element per light.
-    const shading::LightData light = shading::lightDataArray(0.0f, visibleShadowFraction);
-    lightDirectionX = light.direction.x, lightDirectionY = light.direction.y,
-    lightDirectionZ = light.direction.z, lightDirection = light.direction.compound;
-    lightIntensityR = light.intensity.x, lightIntensityG = light.intensity.y,
-    lightIntensityB = light.intensity.z, lightIntensity = light.intensity.compound;
-    lightAmbient = light.ambient, lightDiffuse = light.diffuse, lightSpecular = light.specular;
-    lightShadowFraction = light.shadowFraction;
-    lightDataArray = light.array;
-
-    const ZObject added[] = {
-        lightDirectionX, lightDirectionY,  lightDirectionZ,  lightDirection,
-        lightIntensityR, lightIntensityG,  lightIntensityB,  lightIntensity,
-        lightAmbient,    lightDiffuse,     lightSpecular,    lightShadowFraction,
-        lightDataArray,  outColorR,        outColorG,        outColorB,
-        outColor,        outTransparencyR, outTransparencyG, outTransparencyB,
-        outTransparency, viewColor};
-    for (const ZObject& a : added) addAttribute(a);
-
-    const ZObject inputs[] = {viewColor,       lightIntensity, lightIntensityR,    lightIntensityG,
-                              lightIntensityB, lightDataArray, lightDirection,     lightAmbient,
-                              lightSpecular,   lightDiffuse,   lightShadowFraction};
-    for (const ZObject& a : inputs) {
-        attributeAffects(a, outColor);
-        attributeAffects(a, outTransparency);
-    }
-    return ZS::kSuccess;
+    b.add(lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection, lightIntensityR,
+          lightIntensityG, lightIntensityB, lightIntensity, lightAmbient, lightDiffuse,
+          lightSpecular, lightShadowFraction, lightDataArray, outColorR, outColorG, outColorB,
+          outColor, outTransparencyR, outTransparencyG, outTransparencyB, outTransparency,
+          viewColor);
+    b.dependsOn({outColor, outTransparency}, viewColor, lightIntensity, lightIntensityR,
+                lightIntensityG, lightIntensityB, lightDataArray, lightDirection, lightAmbient,
+                lightSpecular, lightDiffuse, lightShadowFraction);
+    return b.status();
 }
 
 ZStatus ShadowMatteNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
-          plug == outTransparencyR || plug == outTransparencyG || plug == outTransparencyB ||
-          plug == outTransparency))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor, outTransparency)) return ZS::kUnknownParameter;
 
     ZFloatVector shadow(0.0f, 0.0f, 0.0f);
     const bool visible = block.inputValue(viewColor).asBool();

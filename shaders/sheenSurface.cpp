@@ -5,14 +5,11 @@
 #include <OpenZinnor/ZArrayDataHandle.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnLightDataAttribute.h>
-#include <OpenZinnor/ZFnMatrixAttribute.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
-#include "shaders/shadingAttributes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,212 +29,105 @@ class SheenSurfaceNode : public ZPxNode {
   public:
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new SheenSurfaceNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject matrixObjectToWorld;
-    static ZObject matrixWorldToEye;
-    static ZObject diffuseReflectivity;
-    static ZObject colorR, colorG, colorB, color;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outTransparencyR, outTransparencyG, outTransparencyB, outTransparency;
-    static ZObject normalCameraX, normalCameraY, normalCameraZ, normalCamera;
-    static ZObject lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection;
-    static ZObject lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity;
-    static ZObject lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction;
-    static ZObject lightDataArray;
-    static ZObject specularCoeff;
-    static ZObject pointCameraX, pointCameraY, pointCameraZ, pointCamera;
-    static ZObject transparencyR, transparencyG, transparencyB, transparency;
-    static ZObject rayDirectionX, rayDirectionY, rayDirectionZ, rayDirection;
-    static ZObject specularColorR, specularColorG, specularColorB, specularColor;
-    static ZObject roughness1;
-    static ZObject roughness2;
-    static ZObject axesVectorX, axesVectorY, axesVectorZ, axesVector;
+    static inline ZObject matrixObjectToWorld;
+    static inline ZObject matrixWorldToEye;
+    static inline ZObject diffuseReflectivity;
+    static inline ZObject colorR, colorG, colorB, color;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outTransparencyR, outTransparencyG, outTransparencyB, outTransparency;
+    static inline ZObject normalCameraX, normalCameraY, normalCameraZ, normalCamera;
+    static inline ZObject lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection;
+    static inline ZObject lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity;
+    static inline ZObject lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction;
+    static inline ZObject lightDataArray;
+    static inline ZObject specularCoeff;
+    static inline ZObject pointCameraX, pointCameraY, pointCameraZ, pointCamera;
+    static inline ZObject transparencyR, transparencyG, transparencyB, transparency;
+    static inline ZObject rayDirectionX, rayDirectionY, rayDirectionZ, rayDirection;
+    static inline ZObject specularColorR, specularColorG, specularColorB, specularColor;
+    static inline ZObject roughness1;
+    static inline ZObject roughness2;
+    static inline ZObject axesVectorX, axesVectorY, axesVectorZ, axesVector;
 };
 
-ZTypeId SheenSurfaceNode::id(kTypeId);
-ZObject SheenSurfaceNode::matrixObjectToWorld;
-ZObject SheenSurfaceNode::matrixWorldToEye;
-ZObject SheenSurfaceNode::diffuseReflectivity;
-ZObject SheenSurfaceNode::colorR, SheenSurfaceNode::colorG, SheenSurfaceNode::colorB,
-    SheenSurfaceNode::color;
-ZObject SheenSurfaceNode::outColorR, SheenSurfaceNode::outColorG, SheenSurfaceNode::outColorB,
-    SheenSurfaceNode::outColor;
-ZObject SheenSurfaceNode::outTransparencyR, SheenSurfaceNode::outTransparencyG,
-    SheenSurfaceNode::outTransparencyB, SheenSurfaceNode::outTransparency;
-ZObject SheenSurfaceNode::normalCameraX, SheenSurfaceNode::normalCameraY,
-    SheenSurfaceNode::normalCameraZ, SheenSurfaceNode::normalCamera;
-ZObject SheenSurfaceNode::lightDirectionX, SheenSurfaceNode::lightDirectionY,
-    SheenSurfaceNode::lightDirectionZ, SheenSurfaceNode::lightDirection;
-ZObject SheenSurfaceNode::lightIntensityR, SheenSurfaceNode::lightIntensityG,
-    SheenSurfaceNode::lightIntensityB, SheenSurfaceNode::lightIntensity;
-ZObject SheenSurfaceNode::lightAmbient, SheenSurfaceNode::lightDiffuse,
-    SheenSurfaceNode::lightSpecular, SheenSurfaceNode::lightShadowFraction;
-ZObject SheenSurfaceNode::lightDataArray;
-ZObject SheenSurfaceNode::specularCoeff;
-ZObject SheenSurfaceNode::pointCameraX, SheenSurfaceNode::pointCameraY,
-    SheenSurfaceNode::pointCameraZ, SheenSurfaceNode::pointCamera;
-ZObject SheenSurfaceNode::transparencyR, SheenSurfaceNode::transparencyG,
-    SheenSurfaceNode::transparencyB, SheenSurfaceNode::transparency;
-ZObject SheenSurfaceNode::rayDirectionX, SheenSurfaceNode::rayDirectionY,
-    SheenSurfaceNode::rayDirectionZ, SheenSurfaceNode::rayDirection;
-ZObject SheenSurfaceNode::specularColorR, SheenSurfaceNode::specularColorG,
-    SheenSurfaceNode::specularColorB, SheenSurfaceNode::specularColor;
-ZObject SheenSurfaceNode::roughness1;
-ZObject SheenSurfaceNode::roughness2;
-ZObject SheenSurfaceNode::axesVectorX, SheenSurfaceNode::axesVectorY, SheenSurfaceNode::axesVectorZ,
-    SheenSurfaceNode::axesVector;
-
-void* SheenSurfaceNode::creator() {
-    return new SheenSurfaceNode;
-}
-
-ZObject unitFloat(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-                  double value) {
-    ZObject a = n.create(longName, shortName, ZFnNumericData::kFloat, value);
-    n.setMin(0.0);
-    n.setMax(1.0);
-    n.setStorable(true);
-    return a;
-}
-
-using shading::lightRecord;
-using shading::notStorable;
-using shading::setChildren;
-using shading::storable;
-using shading::Triple;
-using shading::triple;
-
 ZStatus SheenSurfaceNode::initialize() {
-    ZFnNumericAttribute n;
-    ZFnMatrixAttribute m;
-
-    matrixObjectToWorld = m.create("matrixObjectToWorld", "mow", ZFnMatrixAttribute::kFloat);
-    m.setStorable(false);
-    m.setHidden(true);
-    matrixWorldToEye = m.create("matrixWorldToEye", "mwc", ZFnMatrixAttribute::kFloat);
-    m.setStorable(false);
-    m.setHidden(true);
-
-    diffuseReflectivity = unitFloat(n, "diffuseReflectivity", "drfl", 0.8);
-
-    const char* const colorNames[6] = {"colorR", "cr", "colorG", "cg", "colorB", "cb"};
-    Triple t = triple(n, "color", "c", colorNames, 0.0f, 0.58824f, 0.644f);
-    colorR = t.x, colorG = t.y, colorB = t.z, color = t.compound;
-    setChildren(t, storable);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-    n.setDefault(0.0f, 0.58824f, 0.644f);
-
-    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
-                                          "ocg",       "outColorB", "ocb"};
-    t = triple(n, "outColor", "oc", outColorNames, 0.0f, 0.0f, 0.0f);
-    outColorR = t.x, outColorG = t.y, outColorB = t.z, outColor = t.compound;
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
+    using namespace attr;
+    Builder b;
+    b.matrix(matrixObjectToWorld, "matrixObjectToWorld", "mow", sampleFlags);
+    b.matrix(matrixWorldToEye, "matrixWorldToEye", "mwc", sampleFlags);
+    b.number(diffuseReflectivity, "diffuseReflectivity", "drfl", kFloat, 0.8, storable,
+             Range{0.0, 1.0});
+    b.triple(color, colorR, colorG, colorB,
+             {"color", "c", "colorR", "cr", "colorG", "cg", "colorB", "cb"},
+             {0.0f, 0.58824f, 0.644f}, colorInput);
+    // The outputs stay storable.
+    const Role result{shown | readable | notWritable};
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, result);
     // The third child's short name "ogb" (not "otb") is intended and must stay.
-    const char* const outTransparencyNames[6] = {
-        "outTransparencyR", "otr", "outTransparencyG", "otg", "outTransparencyB", "ogb"};
-    t = triple(n, "outTransparency", "ot", outTransparencyNames, 0.0f, 0.0f, 0.0f);
-    outTransparencyR = t.x, outTransparencyG = t.y, outTransparencyB = t.z,
-    outTransparency = t.compound;
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
+    b.triple(outTransparency, outTransparencyR, outTransparencyG, outTransparencyB,
+             {"outTransparency", "ot", "outTransparencyR", "otr", "outTransparencyG", "otg",
+              "outTransparencyB", "ogb"},
+             {0.0f, 0.0f, 0.0f}, result);
+    b.triple(
+        normalCamera, normalCameraX, normalCameraY, normalCameraZ,
+        {"normalCamera", "n", "normalCameraX", "nx", "normalCameraY", "ny", "normalCameraZ", "nz"},
+        {1.0f, 1.0f, 1.0f}, sampleInput);
+    b.lightDataArray(
+        {lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection, lightIntensityR,
+         lightIntensityG, lightIntensityB, lightIntensity, lightAmbient, lightDiffuse,
+         lightSpecular, lightShadowFraction, lightDataArray},
+        0.0f, lightRecordFlags);
+    b.number(specularCoeff, "specularCoeff", "sc", kFloat, 0.8, storable, Range{0.0, 1.0});
+    b.triple(
+        pointCamera, pointCameraX, pointCameraY, pointCameraZ,
+        {"pointCamera", "pc", "pointCameraX", "px", "pointCameraY", "py", "pointCameraZ", "pz"},
+        {1.0f, 1.0f, 1.0f}, sampleInput);
+    b.triple(transparency, transparencyR, transparencyG, transparencyB,
+             {"transparency", "it", "transparencyR", "itr", "transparencyG", "itg", "transparencyB",
+              "itb"},
+             {0.0f, 0.0f, 0.0f}, colorInput);
+    b.triple(rayDirection, rayDirectionX, rayDirectionY, rayDirectionZ,
+             {"rayDirection", "rd", "rayDirectionX", "rdx", "rayDirectionY", "rdy", "rayDirectionZ",
+              "rdz"},
+             {1.0f, 1.0f, 1.0f}, sampleInput);
+    // "scl": "sc" already belongs to specularCoeff. Its default is set on the children only.
+    b.triple(specularColor, specularColorR, specularColorG, specularColorB,
+             {"specularColor", "scl", "specularColorR", "sr", "specularColorG", "sg",
+              "specularColorB", "sb"},
+             {1.0f, 1.0f, 1.0f}, Role{colorFlags, storable});
+    b.number(roughness1, "roughness1", "rn1", kFloat, 0.2, storable, Range{0.0, 1.0});
+    b.number(roughness2, "roughness2", "rn2", kFloat, 0.4, storable, Range{0.0, 1.0});
+    b.triple(axesVector, axesVectorX, axesVectorY, axesVectorZ,
+             {"axesVector", "av", "axesVectorX", "avx", "axesVectorY", "avy", "axesVectorZ", "avz"},
+             {0.0f, 1.0f, 0.0f}, vectorInput);
 
-    const char* const normalNames[6] = {"normalCameraX", "nx", "normalCameraY", "ny",
-                                        "normalCameraZ", "nz"};
-    t = triple(n, "normalCamera", "n", normalNames, 1.0f, 1.0f, 1.0f);
-    normalCameraX = t.x, normalCameraY = t.y, normalCameraZ = t.z, normalCamera = t.compound;
-    setChildren(t, notStorable);
-    n.setStorable(false);
-    n.setHidden(true);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    // The per-light record the renderer fills, one element per light.
-    const shading::LightData light = shading::lightDataArray(0.0f, lightRecord);
-    lightDirectionX = light.direction.x, lightDirectionY = light.direction.y,
-    lightDirectionZ = light.direction.z, lightDirection = light.direction.compound;
-    lightIntensityR = light.intensity.x, lightIntensityG = light.intensity.y,
-    lightIntensityB = light.intensity.z, lightIntensity = light.intensity.compound;
-    lightAmbient = light.ambient, lightDiffuse = light.diffuse, lightSpecular = light.specular;
-    lightShadowFraction = light.shadowFraction;
-    lightDataArray = light.array;
-
-    specularCoeff = unitFloat(n, "specularCoeff", "sc", 0.8);
-
-    const char* const pointNames[6] = {"pointCameraX", "px",           "pointCameraY",
-                                       "py",           "pointCameraZ", "pz"};
-    t = triple(n, "pointCamera", "pc", pointNames, 1.0f, 1.0f, 1.0f);
-    pointCameraX = t.x, pointCameraY = t.y, pointCameraZ = t.z, pointCamera = t.compound;
-    setChildren(t, notStorable);
-    n.setStorable(false);
-    n.setHidden(true);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    const char* const transparencyNames[6] = {"transparencyR", "itr",           "transparencyG",
-                                              "itg",           "transparencyB", "itb"};
-    t = triple(n, "transparency", "it", transparencyNames, 0.0f, 0.0f, 0.0f);
-    transparencyR = t.x, transparencyG = t.y, transparencyB = t.z, transparency = t.compound;
-    setChildren(t, storable);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-    n.setDefault(0.0f, 0.0f, 0.0f);
-
-    const char* const rayNames[6] = {"rayDirectionX", "rdx",           "rayDirectionY",
-                                     "rdy",           "rayDirectionZ", "rdz"};
-    t = triple(n, "rayDirection", "rd", rayNames, 1.0f, 1.0f, 1.0f);
-    rayDirectionX = t.x, rayDirectionY = t.y, rayDirectionZ = t.z, rayDirection = t.compound;
-    setChildren(t, notStorable);
-    n.setStorable(false);
-    n.setHidden(true);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-
-    // "scl": "sc" already belongs to specularCoeff.
-    const char* const specularColorNames[6] = {"specularColorR", "sr", "specularColorG", "sg",
-                                               "specularColorB", "sb"};
-    t = triple(n, "specularColor", "scl", specularColorNames, 1.0f, 1.0f, 1.0f);
-    specularColorR = t.x, specularColorG = t.y, specularColorB = t.z, specularColor = t.compound;
-    setChildren(t, storable);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-
-    roughness1 = unitFloat(n, "roughness1", "rn1", 0.2);
-    roughness2 = unitFloat(n, "roughness2", "rn2", 0.4);
-
-    const char* const axisNames[6] = {"axesVectorX", "avx",         "axesVectorY",
-                                      "avy",         "axesVectorZ", "avz"};
-    t = triple(n, "axesVector", "av", axisNames, 0.0f, 1.0f, 0.0f);
-    axesVectorX = t.x, axesVectorY = t.y, axesVectorZ = t.z, axesVector = t.compound;
-    setChildren(t, storable);
-    n.setStorable(true);
-    n.setDefault(0.0f, 1.0f, 0.0f);
-
-    const ZObject inputs[] = {
-        diffuseReflectivity, colorR,          colorG,          colorB,          color,
-        transparencyR,       transparencyG,   transparencyB,   transparency,    normalCameraX,
-        normalCameraY,       normalCameraZ,   normalCamera,    lightDirectionX, lightDirectionY,
-        lightDirectionZ,     lightDirection,  lightIntensityR, lightIntensityG, lightIntensityB,
-        lightIntensity,      lightAmbient,    lightDiffuse,    lightSpecular,   lightShadowFraction,
-        lightDataArray,      specularCoeff,   rayDirectionX,   rayDirectionY,   rayDirectionZ,
-        rayDirection,        pointCameraX,    pointCameraY,    pointCameraZ,    pointCamera,
-        specularColorR,      specularColorG,  specularColorB,  specularColor,   roughness1,
-        roughness2,          axesVectorX,     axesVectorY,     axesVectorZ,     axesVector,
-        matrixObjectToWorld, matrixWorldToEye};
-    const ZObject outputs[] = {outColorR,        outColorG,        outColorB,
-                               outColor,         outTransparencyR, outTransparencyG,
-                               outTransparencyB, outTransparency};
-    for (const ZObject& a : inputs) addAttribute(a);
-    for (const ZObject& a : outputs) addAttribute(a);
-
-    for (const ZObject& a : inputs) attributeAffects(a, outColor);
-    const ZObject toTransparency[] = {transparencyR, transparencyG, transparencyB, transparency};
-    for (const ZObject& a : toTransparency) attributeAffects(a, outTransparency);
-    return ZS::kSuccess;
+    // The inputs, then the outputs; every input changes the colour.
+    b.add(diffuseReflectivity, colorR, colorG, colorB, color, transparencyR, transparencyG,
+          transparencyB, transparency, normalCameraX, normalCameraY, normalCameraZ, normalCamera,
+          lightDirectionX, lightDirectionY, lightDirectionZ, lightDirection, lightIntensityR,
+          lightIntensityG, lightIntensityB, lightIntensity, lightAmbient, lightDiffuse,
+          lightSpecular, lightShadowFraction, lightDataArray, specularCoeff, rayDirectionX,
+          rayDirectionY, rayDirectionZ, rayDirection, pointCameraX, pointCameraY, pointCameraZ,
+          pointCamera, specularColorR, specularColorG, specularColorB, specularColor, roughness1,
+          roughness2, axesVectorX, axesVectorY, axesVectorZ, axesVector, matrixObjectToWorld,
+          matrixWorldToEye, outColorR, outColorG, outColorB, outColor, outTransparencyR,
+          outTransparencyG, outTransparencyB, outTransparency);
+    b.dependsOn(outColor, diffuseReflectivity, colorR, colorG, colorB, color, transparencyR,
+                transparencyG, transparencyB, transparency, normalCameraX, normalCameraY,
+                normalCameraZ, normalCamera, lightDirectionX, lightDirectionY, lightDirectionZ,
+                lightDirection, lightIntensityR, lightIntensityG, lightIntensityB, lightIntensity,
+                lightAmbient, lightDiffuse, lightSpecular, lightShadowFraction, lightDataArray,
+                specularCoeff, rayDirectionX, rayDirectionY, rayDirectionZ, rayDirection,
+                pointCameraX, pointCameraY, pointCameraZ, pointCamera, specularColorR,
+                specularColorG, specularColorB, specularColor, roughness1, roughness2, axesVectorX,
+                axesVectorY, axesVectorZ, axesVector, matrixObjectToWorld, matrixWorldToEye);
+    b.dependsOn(outTransparency, transparencyR, transparencyG, transparencyB, transparency);
+    return b.status();
 }
 
 ZFloatVector halfway(const ZFloatVector& a, const ZFloatVector& b) {
@@ -300,15 +190,13 @@ double highlight(const ZFloatVector& normal, const ZFloatVector& view, const ZFl
 }
 
 ZStatus SheenSurfaceNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (plug == outTransparency || plug == outTransparencyR || plug == outTransparencyG ||
-        plug == outTransparencyB) {
+    if (attr::requested(plug, outTransparency)) {
         block.outputValue(outTransparency).asFloatVector() =
             block.inputValue(transparency).asFloatVector();
         block.setClean(plug);
         return ZS::kSuccess;
     }
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor)) return ZS::kUnknownParameter;
 
     ZFloatVector ambient(0.0f, 0.0f, 0.0f);
     ZFloatVector diffuse(0.0f, 0.0f, 0.0f);

@@ -3,11 +3,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnMatrixAttribute.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 
 #include <cmath>
@@ -29,150 +28,66 @@ int cellPermutation[2 * kCells];
 
 class CellsNode : public ZPxNode {
   public:
-    ~CellsNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new CellsNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
-    static ZObject pointObjX, pointObjY, pointObjZ, pointObj;
-    static ZObject placementMatrix;
-    static ZObject colorGainR, colorGainG, colorGainB, ColorGain;
-    static ZObject colorBiasR, colorBiasG, colorBiasB, ColorBias;
-    static ZObject F0, F1, N0, borderDistance;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outAlpha;
+    static inline ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
+    static inline ZObject pointObjX, pointObjY, pointObjZ, pointObj;
+    static inline ZObject placementMatrix;
+    static inline ZObject colorGainR, colorGainG, colorGainB, ColorGain;
+    static inline ZObject colorBiasR, colorBiasG, colorBiasB, ColorBias;
+    static inline ZObject F0, F1, N0, borderDistance;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outAlpha;
 };
 
-ZTypeId CellsNode::id(kTypeId);
-ZObject CellsNode::pointWorldX, CellsNode::pointWorldY, CellsNode::pointWorldZ,
-    CellsNode::pointWorld;
-ZObject CellsNode::pointObjX, CellsNode::pointObjY, CellsNode::pointObjZ, CellsNode::pointObj;
-ZObject CellsNode::placementMatrix;
-ZObject CellsNode::colorGainR, CellsNode::colorGainG, CellsNode::colorGainB, CellsNode::ColorGain;
-ZObject CellsNode::colorBiasR, CellsNode::colorBiasG, CellsNode::colorBiasB, CellsNode::ColorBias;
-ZObject CellsNode::F0, CellsNode::F1, CellsNode::N0, CellsNode::borderDistance;
-ZObject CellsNode::outColorR, CellsNode::outColorG, CellsNode::outColorB, CellsNode::outColor;
-ZObject CellsNode::outAlpha;
-
-CellsNode::~CellsNode() = default;
-
-void* CellsNode::creator() {
-    return new CellsNode;
-}
-
-// Sample inputs the host fills: not stored, hidden.
-void sampleInput(ZFnAttribute& a) {
-    a.setStorable(false);
-    a.setReadable(true);
-    a.setWritable(true);
-    a.setHidden(true);
-}
-
-// A colour control: set by the user, not a source for other nodes.
-void colorControl(ZFnNumericAttribute& n) {
-    n.setStorable(true);
-    n.setReadable(false);
-    n.setWritable(true);
-    n.setUsedAsColor(true);
-    n.setHidden(false);
-}
-
-// A computed result other nodes can read.
-void result(ZFnNumericAttribute& n) {
-    n.setStorable(false);
-    n.setReadable(true);
-    n.setWritable(false);
-    n.setHidden(false);
-}
-
-ZObject point(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-              const char* const names[6], ZObject& x, ZObject& y, ZObject& z) {
-    x = n.create(names[0], names[1], ZFnNumericData::kFloat, 0.0);
-    sampleInput(n);
-    y = n.create(names[2], names[3], ZFnNumericData::kFloat, 0.0);
-    sampleInput(n);
-    z = n.create(names[4], names[5], ZFnNumericData::kFloat, 0.0);
-    sampleInput(n);
-    ZObject compound = n.create(longName, shortName, x, y, z);
-    sampleInput(n);
-    return compound;
-}
-
 ZStatus CellsNode::initialize() {
-    ZFnNumericAttribute n;
-    ZFnMatrixAttribute m;
-
-    const char* const worldNames[6] = {"pointWorldX", "pwx",         "pointWorldY",
-                                       "pwy",         "pointWorldZ", "pwz"};
-    pointWorld = point(n, "pointWorld", "pw", worldNames, pointWorldX, pointWorldY, pointWorldZ);
-    const char* const objNames[6] = {"pointObjX", "pox", "pointObjY", "poy", "pointObjZ", "poz"};
-    pointObj = point(n, "pointObj", "po", objNames, pointObjX, pointObjY, pointObjZ);
-
-    placementMatrix = m.create("placementMatrix", "pm", ZFnMatrixAttribute::kFloat);
-    m.setStorable(false);
-    m.setReadable(true);
-    m.setWritable(true);
-    m.setHidden(false);
+    using namespace attr;
+    Builder b;
+    // Sample inputs the host fills: not stored, hidden, on the compounds and their children.
+    const Flags sample = sampleFlags | readable | writable;
+    b.triple(pointWorld, pointWorldX, pointWorldY, pointWorldZ,
+             {"pointWorld", "pw", "pointWorldX", "pwx", "pointWorldY", "pwy", "pointWorldZ", "pwz"},
+             {0.0f, 0.0f, 0.0f}, Role{sample, sample});
+    b.triple(pointObj, pointObjX, pointObjY, pointObjZ,
+             {"pointObj", "po", "pointObjX", "pox", "pointObjY", "poy", "pointObjZ", "poz"},
+             {0.0f, 0.0f, 0.0f}, Role{sample, sample});
+    b.matrix(placementMatrix, "placementMatrix", "pm", notStorable | readable | writable | shown);
 
     // "ColorGain" and "ColorBias" are capitalised while their children are not:
-    // intended, the names must stay as they are.
-    colorGainR = n.create("colorGainR", "cgr", ZFnNumericData::kFloat);
-    colorGainG = n.create("colorGainG", "cgg", ZFnNumericData::kFloat);
-    colorGainB = n.create("colorGainB", "cgb", ZFnNumericData::kFloat);
-    ColorGain = n.create("ColorGain", "cg", colorGainR, colorGainG, colorGainB);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-    colorControl(n);
-
-    colorBiasR = n.create("colorBiasR", "cbr", ZFnNumericData::kFloat);
-    colorBiasG = n.create("colorBiasG", "cbg", ZFnNumericData::kFloat);
-    colorBiasB = n.create("colorBiasB", "cbb", ZFnNumericData::kFloat);
-    ColorBias = n.create("ColorBias", "cb", colorBiasR, colorBiasG, colorBiasB);
-    n.setDefault(0.0f, 0.0f, 0.0f);
-    colorControl(n);
+    // intended, the names must stay as they are. They are colour controls, set by
+    // the user and not a source for other nodes; their defaults are set on the compounds.
+    const Role control{colorFlags | notReadable | writable | shown, {}, true};
+    b.triple(ColorGain, colorGainR, colorGainG, colorGainB,
+             {"ColorGain", "cg", "colorGainR", "cgr", "colorGainG", "cgg", "colorGainB", "cgb"},
+             {1.0f, 1.0f, 1.0f}, control);
+    b.triple(ColorBias, colorBiasR, colorBiasG, colorBiasB,
+             {"ColorBias", "cb", "colorBiasR", "cbr", "colorBiasG", "cbg", "colorBiasB", "cbb"},
+             {0.0f, 0.0f, 0.0f}, control);
 
     // The capitalised long names of the distance outputs are intended and must stay.
-    F0 = n.create("F0", "f0", ZFnNumericData::kFloat, 0.0);
-    result(n);
-    F1 = n.create("F1", "f1", ZFnNumericData::kFloat, 0.0);
-    result(n);
-    N0 = n.create("N0", "n0", ZFnNumericData::kFloat, 0.0);
-    result(n);
-    borderDistance = n.create("borderDistance", "bd", ZFnNumericData::kFloat, 0.0);
-    result(n);
+    b.number(F0, "F0", "f0", kFloat, 0.0, outputFlags);
+    b.number(F1, "F1", "f1", kFloat, 0.0, outputFlags);
+    b.number(N0, "N0", "n0", kFloat, 0.0, outputFlags);
+    b.number(borderDistance, "borderDistance", "bd", kFloat, 0.0, outputFlags);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, computed);
+    b.number(outAlpha, "outAlpha", "oa", kFloat, 0.0, notStorable | readable | notWritable);
 
-    outColorR = n.create("outColorR", "ocr", ZFnNumericData::kFloat, 0.0);
-    outColorG = n.create("outColorG", "ocg", ZFnNumericData::kFloat, 0.0);
-    outColorB = n.create("outColorB", "ocb", ZFnNumericData::kFloat, 0.0);
-    outColor = n.create("outColor", "oc", outColorR, outColorG, outColorB);
-    result(n);
-
-    outAlpha = n.create("outAlpha", "oa", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const ZObject added[] = {pointWorld,    pointWorldX,     pointWorldY, pointWorldZ, pointObj,
-                             pointObjX,     pointObjY,       pointObjZ,   ColorGain,   colorGainR,
-                             colorGainG,    colorGainB,      ColorBias,   colorBiasR,  colorBiasG,
-                             colorBiasB,    placementMatrix, outAlpha,    outColor,    outColorR,
-                             outColorG,     outColorB,       F0,          F1,          N0,
-                             borderDistance};
-    for (const ZObject& a : added) addAttribute(a);
-
-    for (const ZObject& a : {ColorGain, ColorBias, placementMatrix, pointWorld, pointObjX,
-                             pointObjY, pointObjZ, pointObj})
-        attributeAffects(a, outColor);
-    for (const ZObject& a :
-         {ColorGain, ColorBias, placementMatrix, pointObj, pointObjX, pointObjY, pointObjZ})
-        attributeAffects(a, outAlpha);
+    b.add(pointWorld, pointWorldX, pointWorldY, pointWorldZ, pointObj, pointObjX, pointObjY,
+          pointObjZ, ColorGain, colorGainR, colorGainG, colorGainB, ColorBias, colorBiasR,
+          colorBiasG, colorBiasB, placementMatrix, outAlpha, outColor, outColorR, outColorG,
+          outColorB, F0, F1, N0, borderDistance);
+    b.dependsOn(outColor, ColorGain, ColorBias, placementMatrix, pointWorld, pointObjX, pointObjY,
+                pointObjZ, pointObj);
+    b.dependsOn(outAlpha, ColorGain, ColorBias, placementMatrix, pointObj, pointObjX, pointObjY,
+                pointObjZ);
     for (const ZObject& out : {F0, F1, N0, borderDistance})
-        for (const ZObject& a : {placementMatrix, pointWorld, pointObj}) attributeAffects(a, out);
-
-    // Every attribute is in place, so the type is reported as initialised.
-    return ZS::kSuccess;
+        b.dependsOn(out, placementMatrix, pointWorld, pointObj);
+    return b.status();
 }
 
 // The feature points, then the permutation, continuing the 48-bit generator's sequence.
@@ -261,8 +176,7 @@ CellSample cellularSample(const ZFloatVector& q) {
 }
 
 ZStatus CellsNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == F0 || plug == borderDistance || plug == F1 || plug == N0 ||
-          plug == outColorR || plug == outColorG || plug == outColorB || plug == outAlpha))
+    if (!attr::requested(plug, outColor, F0, borderDistance, F1, N0, outAlpha))
         return ZS::kUnknownParameter;
 
     const ZFloatVector p = block.inputValue(pointObj).asFloatVector();

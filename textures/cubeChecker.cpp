@@ -3,11 +3,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnMatrixAttribute.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 #include "textures/placement.h"
 
@@ -21,73 +20,36 @@ const char* const kClassification = "texture/3d";
 
 class SolidCheckerNode : public ZPxNode {
   public:
-    ~SolidCheckerNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new SolidCheckerNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject placementMatrix;
-    static ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outAlpha;
+    static inline ZObject placementMatrix;
+    static inline ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outAlpha;
 };
 
-ZTypeId SolidCheckerNode::id(kTypeId);
-ZObject SolidCheckerNode::placementMatrix;
-ZObject SolidCheckerNode::pointWorldX, SolidCheckerNode::pointWorldY, SolidCheckerNode::pointWorldZ,
-    SolidCheckerNode::pointWorld;
-ZObject SolidCheckerNode::outColorR, SolidCheckerNode::outColorG, SolidCheckerNode::outColorB,
-    SolidCheckerNode::outColor;
-ZObject SolidCheckerNode::outAlpha;
-
-SolidCheckerNode::~SolidCheckerNode() = default;
-
-void* SolidCheckerNode::creator() {
-    return new SolidCheckerNode;
-}
-
 ZStatus SolidCheckerNode::initialize() {
-    ZFnNumericAttribute n;
-    ZFnMatrixAttribute m;
+    using namespace attr;
+    Builder b;
+    b.matrix(placementMatrix, "placementMatrix", "pm", storable | shown);
+    b.triple(pointWorld, pointWorldX, pointWorldY, pointWorldZ,
+             {"pointWorld", "pw", "pointWorldX", "pwx", "pointWorldY", "pwy", "pointWorldZ", "pwz"},
+             {0.0f, 0.0f, 0.0f}, Role{sampleFlags, notStorable});
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, Role{hidden});
+    b.number(outAlpha, "outAlpha", "oa", kFloat, 0.0, hidden);
 
-    placementMatrix = m.create("placementMatrix", "pm", ZFnMatrixAttribute::kFloat);
-    m.setStorable(true);
-    m.setHidden(false);
-
-    pointWorldX = n.create("pointWorldX", "pwx", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointWorldY = n.create("pointWorldY", "pwy", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointWorldZ = n.create("pointWorldZ", "pwz", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointWorld = n.create("pointWorld", "pw", pointWorldX, pointWorldY, pointWorldZ);
-    n.setStorable(false);
-    n.setHidden(true);
-
-    outColorR = n.create("outColorR", "ocr", ZFnNumericData::kFloat, 0.0);
-    outColorG = n.create("outColorG", "ocg", ZFnNumericData::kFloat, 0.0);
-    outColorB = n.create("outColorB", "ocb", ZFnNumericData::kFloat, 0.0);
-    outColor = n.create("outColor", "oc", outColorR, outColorG, outColorB);
-    n.setHidden(true);
-    outAlpha = n.create("outAlpha", "oa", ZFnNumericData::kFloat, 0.0);
-    n.setHidden(true);
-
-    for (const ZObject& a :
-         {pointWorld, placementMatrix, outColorR, outColorG, outColorB, outColor, outAlpha})
-        addAttribute(a);
-    for (const ZObject& input : {pointWorld, placementMatrix}) {
-        attributeAffects(input, outColor);
-        attributeAffects(input, outAlpha);
-    }
-    return ZS::kSuccess;
+    b.add(pointWorld, placementMatrix, outColorR, outColorG, outColorB, outColor, outAlpha);
+    b.dependsOn({outColor, outAlpha}, pointWorld, placementMatrix);
+    return b.status();
 }
 
 ZStatus SolidCheckerNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
-          plug == outAlpha))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor, outAlpha)) return ZS::kUnknownParameter;
 
     const ZFloatVector p = block.inputValue(pointWorld).asFloatVector();
     const ZFloatMatrix& m = block.inputValue(placementMatrix).asFloatMatrix();

@@ -3,11 +3,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnMatrixAttribute.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 #include "textures/fireNoise.h"
 
@@ -22,174 +21,72 @@ const char* const kClassification = "texture/3d";
 // The capitalised long names (Rise, ColorBase, ...) are intended and must stay.
 class FlameNode : public ZPxNode {
   public:
-    ~FlameNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new FlameNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject Rise, Speed, Flicker, Power, Frame;
-    static ZObject AxisX, AxisY, AxisZ, Axis;
-    static ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
-    static ZObject pointObjX, pointObjY, pointObjZ, pointObj;
-    static ZObject placementMatrix;
-    static ZObject colorBaseR, colorBaseG, colorBaseB, ColorBase;
-    static ZObject colorFlameR, colorFlameG, colorFlameB, ColorFlame;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outAlpha;
+    static inline ZObject Rise, Speed, Flicker, Power, Frame;
+    static inline ZObject AxisX, AxisY, AxisZ, Axis;
+    static inline ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
+    static inline ZObject pointObjX, pointObjY, pointObjZ, pointObj;
+    static inline ZObject placementMatrix;
+    static inline ZObject colorBaseR, colorBaseG, colorBaseB, ColorBase;
+    static inline ZObject colorFlameR, colorFlameG, colorFlameB, ColorFlame;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outAlpha;
 };
 
-ZTypeId FlameNode::id(kTypeId);
-ZObject FlameNode::Rise, FlameNode::Speed, FlameNode::Flicker, FlameNode::Power, FlameNode::Frame;
-ZObject FlameNode::AxisX, FlameNode::AxisY, FlameNode::AxisZ, FlameNode::Axis;
-ZObject FlameNode::pointWorldX, FlameNode::pointWorldY, FlameNode::pointWorldZ,
-    FlameNode::pointWorld;
-ZObject FlameNode::pointObjX, FlameNode::pointObjY, FlameNode::pointObjZ, FlameNode::pointObj;
-ZObject FlameNode::placementMatrix;
-ZObject FlameNode::colorBaseR, FlameNode::colorBaseG, FlameNode::colorBaseB, FlameNode::ColorBase;
-ZObject FlameNode::colorFlameR, FlameNode::colorFlameG, FlameNode::colorFlameB,
-    FlameNode::ColorFlame;
-ZObject FlameNode::outColorR, FlameNode::outColorG, FlameNode::outColorB, FlameNode::outColor;
-ZObject FlameNode::outAlpha;
-
-FlameNode::~FlameNode() = default;
-
-void* FlameNode::creator() {
-    return new FlameNode;
-}
-
-// Three float children (long and short names in `names`, default 0) and their
-// compound; `n` is left on the compound.
-ZObject triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-               const char* const names[6], ZObject& x, ZObject& y, ZObject& z) {
-    x = n.create(names[0], names[1], ZFnNumericData::kFloat, 0.0);
-    y = n.create(names[2], names[3], ZFnNumericData::kFloat, 0.0);
-    z = n.create(names[4], names[5], ZFnNumericData::kFloat, 0.0);
-    return n.create(longName, shortName, x, y, z);
-}
-
-// A float parameter with its declared range.
-ZObject parameter(ZFnNumericAttribute& n, const char* longName, const char* shortName, double value,
-                  double min, double max) {
-    ZObject a = n.create(longName, shortName, ZFnNumericData::kFloat, value);
-    n.setMin(min);
-    n.setMax(max);
-    n.setStorable(true);
-    n.setReadable(true);
-    n.setWritable(true);
-    return a;
-}
-
-// The flags of a sample input the renderer fills.
-void sampleInput(ZFnAttribute& a) {
-    a.setStorable(false);
-    a.setReadable(true);
-    a.setWritable(true);
-    a.setHidden(true);
-}
-
-void sampleInput(ZFnNumericAttribute& n, const ZObject& x, const ZObject& y, const ZObject& z) {
-    for (const ZObject& c : {x, y, z}) {
-        ZFnNumericAttribute child(c);
-        sampleInput(child);
-    }
-    sampleInput(n);
-}
-
-void colorInput(ZFnNumericAttribute& n, float r, float g, float b) {
-    n.setDefault(r, g, b);
-    n.setStorable(true);
-    n.setReadable(false);
-    n.setWritable(true);
-    n.setUsedAsColor(true);
-    n.setHidden(false);
-}
-
 ZStatus FlameNode::initialize() {
-    ZFnNumericAttribute n;
-    ZFnMatrixAttribute m;
+    using namespace attr;
+    Builder b;
+    const Flags parameter = storable | readable | writable;
+    b.number(Rise, "Rise", "rs", kFloat, 0.1, parameter, Range{0.0, 1.0});
+    b.number(Speed, "Speed", "s", kFloat, 0.1, parameter, Range{0.0, 1.0});
+    b.number(Flicker, "Flicker", "f", kFloat, 0.5, parameter, Range{0.0, 1.0});
+    b.number(Power, "Power", "pow", kFloat, 1.0, parameter, Range{0.0, 1.0});
+    b.number(Frame, "Frame", "fr", kFloat, 1.0, parameter, Range{0.0, 1000.0});
+    b.triple(Axis, AxisX, AxisY, AxisZ, {"Axis", "a", "AxisX", "ax", "AxisY", "ay", "AxisZ", "az"},
+             {0.0f, 1.0f, 0.0f}, Role{parameter, {}, true});
 
-    Rise = parameter(n, "Rise", "rs", 0.1, 0.0, 1.0);
-    Speed = parameter(n, "Speed", "s", 0.1, 0.0, 1.0);
-    Flicker = parameter(n, "Flicker", "f", 0.5, 0.0, 1.0);
-    Power = parameter(n, "Power", "pow", 1.0, 0.0, 1.0);
-    Frame = parameter(n, "Frame", "fr", 1.0, 0.0, 1000.0);
-
-    const char* const axisNames[6] = {"AxisX", "ax", "AxisY", "ay", "AxisZ", "az"};
-    Axis = triple(n, "Axis", "a", axisNames, AxisX, AxisY, AxisZ);
-    n.setDefault(0.0f, 1.0f, 0.0f);
-    n.setStorable(true);
-    n.setReadable(true);
-    n.setWritable(true);
-
-    const char* const pointWorldNames[6] = {"pointWorldX", "pwx",         "pointWorldY",
-                                            "pwy",         "pointWorldZ", "pwz"};
-    pointWorld =
-        triple(n, "pointWorld", "pw", pointWorldNames, pointWorldX, pointWorldY, pointWorldZ);
-    sampleInput(n, pointWorldX, pointWorldY, pointWorldZ);
-
-    const char* const pointObjNames[6] = {"pointObjX", "pox",       "pointObjY",
-                                          "poy",       "pointObjZ", "poz"};
-    pointObj = triple(n, "pointObj", "po", pointObjNames, pointObjX, pointObjY, pointObjZ);
-    sampleInput(n, pointObjX, pointObjY, pointObjZ);
-
-    placementMatrix = m.create("placementMatrix", "pm", ZFnMatrixAttribute::kFloat);
-    m.setStorable(false);
-    m.setReadable(true);
-    m.setWritable(true);
-    m.setHidden(false);
+    // The sample inputs the renderer fills, flagged on the compounds and their children.
+    const Flags sample = sampleFlags | readable | writable;
+    b.triple(pointWorld, pointWorldX, pointWorldY, pointWorldZ,
+             {"pointWorld", "pw", "pointWorldX", "pwx", "pointWorldY", "pwy", "pointWorldZ", "pwz"},
+             {0.0f, 0.0f, 0.0f}, Role{sample, sample});
+    b.triple(pointObj, pointObjX, pointObjY, pointObjZ,
+             {"pointObj", "po", "pointObjX", "pox", "pointObjY", "poy", "pointObjZ", "poz"},
+             {0.0f, 0.0f, 0.0f}, Role{sample, sample});
+    b.matrix(placementMatrix, "placementMatrix", "pm", notStorable | readable | writable | shown);
 
     // The colour short names "cg" and "cb" do not spell their long names: intended, and must stay.
-    const char* const colorBaseNames[6] = {"colorBaseR", "cgr",        "colorBaseG",
-                                           "cgg",        "colorBaseB", "cgb"};
-    ColorBase = triple(n, "ColorBase", "cg", colorBaseNames, colorBaseR, colorBaseG, colorBaseB);
-    colorInput(n, 0.0f, 0.0f, 0.0f);
-    const char* const colorFlameNames[6] = {"colorFlameR", "cbr",         "colorFlameG",
-                                            "cbg",         "colorFlameB", "cbb"};
-    ColorFlame =
-        triple(n, "ColorFlame", "cb", colorFlameNames, colorFlameR, colorFlameG, colorFlameB);
-    colorInput(n, 1.0f, 1.0f, 1.0f);
+    const Role colorControl{colorFlags | notReadable | writable | shown, {}, true};
+    b.triple(ColorBase, colorBaseR, colorBaseG, colorBaseB,
+             {"ColorBase", "cg", "colorBaseR", "cgr", "colorBaseG", "cgg", "colorBaseB", "cgb"},
+             {0.0f, 0.0f, 0.0f}, colorControl);
+    b.triple(ColorFlame, colorFlameR, colorFlameG, colorFlameB,
+             {"ColorFlame", "cb", "colorFlameR", "cbr", "colorFlameG", "cbg", "colorFlameB", "cbb"},
+             {1.0f, 1.0f, 1.0f}, colorControl);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, computed);
+    b.number(outAlpha, "outAlpha", "oa", kFloat, 0.0, notStorable | readable | notWritable);
 
-    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
-                                          "ocg",       "outColorB", "ocb"};
-    outColor = triple(n, "outColor", "oc", outColorNames, outColorR, outColorG, outColorB);
-    n.setStorable(false);
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    outAlpha = n.create("outAlpha", "oa", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const ZObject added[] = {pointWorld,      pointWorldX, pointWorldY, pointWorldZ, pointObj,
-                             pointObjX,       pointObjY,   pointObjZ,   ColorBase,   colorBaseR,
-                             colorBaseG,      colorBaseB,  ColorFlame,  colorFlameR, colorFlameG,
-                             colorFlameB,     Rise,        Speed,       Flicker,     Power,
-                             Frame,           Axis,        AxisX,       AxisY,       AxisZ,
-                             placementMatrix, outAlpha,    outColor,    outColorR,   outColorG,
-                             outColorB};
-    for (const ZObject& a : added) addAttribute(a);
-
-    const ZObject toColor[] = {ColorBase,   ColorFlame,  placementMatrix, pointWorld, pointWorldX,
-                               pointWorldY, pointWorldZ, pointObj,        pointObjX,  pointObjY,
-                               pointObjZ,   Rise,        Speed,           Flicker,    Power,
-                               Frame,       Axis,        AxisX,           AxisY,      AxisZ};
-    for (const ZObject& a : toColor) attributeAffects(a, outColor);
-    const ZObject toAlpha[] = {Rise,        Speed,           Flicker,    Power,       Frame,
-                               Axis,        AxisX,           AxisY,      AxisZ,       ColorBase,
-                               ColorFlame,  placementMatrix, pointWorld, pointWorldX, pointWorldY,
-                               pointWorldZ, pointObj,        pointObjX,  pointObjY,   pointObjZ};
-    for (const ZObject& a : toAlpha) attributeAffects(a, outAlpha);
-    return ZS::kSuccess;
+    b.add(pointWorld, pointWorldX, pointWorldY, pointWorldZ, pointObj, pointObjX, pointObjY,
+          pointObjZ, ColorBase, colorBaseR, colorBaseG, colorBaseB, ColorFlame, colorFlameR,
+          colorFlameG, colorFlameB, Rise, Speed, Flicker, Power, Frame, Axis, AxisX, AxisY, AxisZ,
+          placementMatrix, outAlpha, outColor, outColorR, outColorG, outColorB);
+    b.dependsOn(outColor, ColorBase, ColorFlame, placementMatrix, pointWorld, pointWorldX,
+                pointWorldY, pointWorldZ, pointObj, pointObjX, pointObjY, pointObjZ, Rise, Speed,
+                Flicker, Power, Frame, Axis, AxisX, AxisY, AxisZ);
+    b.dependsOn(outAlpha, Rise, Speed, Flicker, Power, Frame, Axis, AxisX, AxisY, AxisZ, ColorBase,
+                ColorFlame, placementMatrix, pointWorld, pointWorldX, pointWorldY, pointWorldZ,
+                pointObj, pointObjX, pointObjY, pointObjZ);
+    return b.status();
 }
 
 ZStatus FlameNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
-          plug == outAlpha))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor, outAlpha)) return ZS::kUnknownParameter;
 
     const ZFloatVector p = block.inputValue(pointObj).asFloatVector();
     const ZFloatMatrix matrix = block.inputValue(placementMatrix).asFloatMatrix();

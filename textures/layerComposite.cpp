@@ -2,10 +2,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 
 namespace {
@@ -17,99 +17,49 @@ const char* const kClassification = "texture/2d";
 // The capital G of foreGround and backGround is intended and must stay.
 class CompositeNode : public ZPxNode {
   public:
-    ~CompositeNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new CompositeNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject foreGroundR, foreGroundG, foreGroundB, foreGround;
-    static ZObject backGroundR, backGroundG, backGroundB, backGround;
-    static ZObject backColorR, backColorG, backColorB, backColor;
-    static ZObject mask;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outAlpha;
+    static inline ZObject foreGroundR, foreGroundG, foreGroundB, foreGround;
+    static inline ZObject backGroundR, backGroundG, backGroundB, backGround;
+    static inline ZObject backColorR, backColorG, backColorB, backColor;
+    static inline ZObject mask;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outAlpha;
 };
 
-ZTypeId CompositeNode::id(kTypeId);
-ZObject CompositeNode::foreGroundR, CompositeNode::foreGroundG, CompositeNode::foreGroundB,
-    CompositeNode::foreGround;
-ZObject CompositeNode::backGroundR, CompositeNode::backGroundG, CompositeNode::backGroundB,
-    CompositeNode::backGround;
-ZObject CompositeNode::backColorR, CompositeNode::backColorG, CompositeNode::backColorB,
-    CompositeNode::backColor;
-ZObject CompositeNode::mask;
-ZObject CompositeNode::outColorR, CompositeNode::outColorG, CompositeNode::outColorB,
-    CompositeNode::outColor;
-ZObject CompositeNode::outAlpha;
-
-CompositeNode::~CompositeNode() = default;
-
-void* CompositeNode::creator() {
-    return new CompositeNode;
-}
-
-// A colour input: three storable float children with one default (long and short
-// names in `names`), then the compound, which takes its default from them.
-ZObject colorInput(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-                   const char* const names[6], float value, ZObject& r, ZObject& g, ZObject& b) {
-    ZObject* children[3] = {&r, &g, &b};
-    for (int i = 0; i < 3; ++i) {
-        *children[i] = n.create(names[2 * i], names[2 * i + 1], ZFnNumericData::kFloat, value);
-        n.setStorable(true);
-    }
-    ZObject compound = n.create(longName, shortName, r, g, b);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-    n.setHidden(false);
-    return compound;
-}
-
 ZStatus CompositeNode::initialize() {
-    ZFnNumericAttribute n;
+    using namespace attr;
+    Builder b;
+    // The colour inputs take their defaults from their children.
+    const Role color{colorFlags | shown, storable};
+    b.triple(foreGround, foreGroundR, foreGroundG, foreGroundB,
+             {"foreGround", "fg", "foreGroundR", "fgr", "foreGroundG", "fgg", "foreGroundB", "fgb"},
+             {0.0f, 0.0f, 0.0f}, color);
+    b.triple(backGround, backGroundR, backGroundG, backGroundB,
+             {"backGround", "bg", "backGroundR", "bgr", "backGroundG", "bgg", "backGroundB", "bgb"},
+             {1.0f, 1.0f, 1.0f}, color);
+    b.triple(backColor, backColorR, backColorG, backColorB,
+             {"backColor", "bk", "backColorR", "bkr", "backColorG", "bkg", "backColorB", "bkb"},
+             {1.0f, 1.0f, 1.0f}, color);
+    b.number(mask, "mask", "ms", kFloat, 0.0, storable | shown);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, Role{hidden});
+    b.number(outAlpha, "outAlpha", "oa", kFloat, 0.0, hidden);
 
-    const char* const foreGroundNames[6] = {"foreGroundR", "fgr",         "foreGroundG",
-                                            "fgg",         "foreGroundB", "fgb"};
-    foreGround = colorInput(n, "foreGround", "fg", foreGroundNames, 0.0f, foreGroundR, foreGroundG,
-                            foreGroundB);
-    const char* const backGroundNames[6] = {"backGroundR", "bgr",         "backGroundG",
-                                            "bgg",         "backGroundB", "bgb"};
-    backGround = colorInput(n, "backGround", "bg", backGroundNames, 1.0f, backGroundR, backGroundG,
-                            backGroundB);
-    const char* const backColorNames[6] = {"backColorR", "bkr",        "backColorG",
-                                           "bkg",        "backColorB", "bkb"};
-    backColor =
-        colorInput(n, "backColor", "bk", backColorNames, 1.0f, backColorR, backColorG, backColorB);
-
-    mask = n.create("mask", "ms", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(true);
-    n.setHidden(false);
-
-    outColorR = n.create("outColorR", "ocr", ZFnNumericData::kFloat, 0.0);
-    outColorG = n.create("outColorG", "ocg", ZFnNumericData::kFloat, 0.0);
-    outColorB = n.create("outColorB", "ocb", ZFnNumericData::kFloat, 0.0);
-    outColor = n.create("outColor", "oc", outColorR, outColorG, outColorB);
-    n.setHidden(true);
-    outAlpha = n.create("outAlpha", "oa", ZFnNumericData::kFloat, 0.0);
-    n.setHidden(true);
-
-    const ZObject added[] = {foreGroundR, foreGroundG, foreGroundB, foreGround, mask,
-                             backGroundR, backGroundG, backGroundB, backGround, backColorR,
-                             backColorG,  backColorB,  backColor,   outColorR,  outColorG,
-                             outColorB,   outColor,    outAlpha};
-    for (const ZObject& a : added) addAttribute(a);
-
-    const ZObject inputs[] = {foreGround, backGround, mask, backColor};
-    for (const ZObject& a : inputs) attributeAffects(a, outColor);
-    for (const ZObject& a : inputs) attributeAffects(a, outAlpha);
-    return ZS::kSuccess;
+    b.add(foreGroundR, foreGroundG, foreGroundB, foreGround, mask, backGroundR, backGroundG,
+          backGroundB, backGround, backColorR, backColorG, backColorB, backColor, outColorR,
+          outColorG, outColorB, outColor, outAlpha);
+    b.dependsOn(outColor, foreGround, backGround, mask, backColor);
+    b.dependsOn(outAlpha, foreGround, backGround, mask, backColor);
+    return b.status();
 }
 
 ZStatus CompositeNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
-          plug == outAlpha))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor, outAlpha)) return ZS::kUnknownParameter;
 
     const ZFloatVector f = block.inputValue(foreGround).asFloatVector();
     const ZFloatVector g = block.inputValue(backGround).asFloatVector();

@@ -3,11 +3,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnMatrixAttribute.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 #include "textures/fireNoise.h"
 
@@ -27,165 +26,70 @@ const int kMaxOctaves = 10;
 // The capitalised long names (Deformation, ColorBase, ...) are intended and must stay.
 class LavaNode : public ZPxNode {
   public:
-    ~LavaNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new LavaNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject Deformation, Warp, Speed, Turbulence, Power, Frame;
-    static ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
-    static ZObject pointObjX, pointObjY, pointObjZ, pointObj;
-    static ZObject placementMatrix;
-    static ZObject colorBaseR, colorBaseG, colorBaseB, ColorBase;
-    static ZObject colorFlameR, colorFlameG, colorFlameB, ColorFlame;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outAlpha;
+    static inline ZObject Deformation, Warp, Speed, Turbulence, Power, Frame;
+    static inline ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
+    static inline ZObject pointObjX, pointObjY, pointObjZ, pointObj;
+    static inline ZObject placementMatrix;
+    static inline ZObject colorBaseR, colorBaseG, colorBaseB, ColorBase;
+    static inline ZObject colorFlameR, colorFlameG, colorFlameB, ColorFlame;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outAlpha;
 };
 
-ZTypeId LavaNode::id(kTypeId);
-ZObject LavaNode::Deformation, LavaNode::Warp, LavaNode::Speed, LavaNode::Turbulence,
-    LavaNode::Power, LavaNode::Frame;
-ZObject LavaNode::pointWorldX, LavaNode::pointWorldY, LavaNode::pointWorldZ, LavaNode::pointWorld;
-ZObject LavaNode::pointObjX, LavaNode::pointObjY, LavaNode::pointObjZ, LavaNode::pointObj;
-ZObject LavaNode::placementMatrix;
-ZObject LavaNode::colorBaseR, LavaNode::colorBaseG, LavaNode::colorBaseB, LavaNode::ColorBase;
-ZObject LavaNode::colorFlameR, LavaNode::colorFlameG, LavaNode::colorFlameB, LavaNode::ColorFlame;
-ZObject LavaNode::outColorR, LavaNode::outColorG, LavaNode::outColorB, LavaNode::outColor;
-ZObject LavaNode::outAlpha;
-
-LavaNode::~LavaNode() = default;
-
-void* LavaNode::creator() {
-    return new LavaNode;
-}
-
-// Three float children (long and short names in `names`, default 0) and their
-// compound; `n` is left on the compound.
-ZObject triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-               const char* const names[6], ZObject& x, ZObject& y, ZObject& z) {
-    x = n.create(names[0], names[1], ZFnNumericData::kFloat, 0.0);
-    y = n.create(names[2], names[3], ZFnNumericData::kFloat, 0.0);
-    z = n.create(names[4], names[5], ZFnNumericData::kFloat, 0.0);
-    return n.create(longName, shortName, x, y, z);
-}
-
-// A parameter of the given type with its declared range.
-ZObject parameter(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-                  ZFnNumericData::Type type, double value, double min, double max) {
-    ZObject a = n.create(longName, shortName, type, value);
-    n.setMin(min);
-    n.setMax(max);
-    n.setStorable(true);
-    n.setReadable(true);
-    n.setWritable(true);
-    return a;
-}
-
-// The flags of a sample input the renderer fills.
-void sampleInput(ZFnAttribute& a) {
-    a.setStorable(false);
-    a.setReadable(true);
-    a.setWritable(true);
-    a.setHidden(true);
-}
-
-void sampleInput(ZFnNumericAttribute& n, const ZObject& x, const ZObject& y, const ZObject& z) {
-    for (const ZObject& c : {x, y, z}) {
-        ZFnNumericAttribute child(c);
-        sampleInput(child);
-    }
-    sampleInput(n);
-}
-
-void colorInput(ZFnNumericAttribute& n, float r, float g, float b) {
-    n.setDefault(r, g, b);
-    n.setStorable(true);
-    n.setReadable(false);
-    n.setWritable(true);
-    n.setUsedAsColor(true);
-    n.setHidden(false);
-}
-
 ZStatus LavaNode::initialize() {
-    ZFnNumericAttribute n;
-    ZFnMatrixAttribute m;
+    using namespace attr;
+    Builder b;
+    const Flags parameter = storable | readable | writable;
+    b.number(Deformation, "Deformation", "d", kLong, 1, parameter, Range{kMinOctaves, kMaxOctaves});
+    b.number(Warp, "Warp", "w", kFloat, 0.1, parameter, Range{0.0, 10.0});
+    b.number(Speed, "Speed", "ws", kFloat, 0.1, parameter, Range{0.0, 1.0});
+    b.number(Turbulence, "Turbulence", "t", kLong, 2, parameter, Range{kMinOctaves, kMaxOctaves});
+    b.number(Power, "Power", "pow", kFloat, 1.0, parameter, Range{0.0, 100.0});
+    b.number(Frame, "Frame", "f", kFloat, 1.0, parameter, Range{0.0, 100.0});
 
-    Deformation =
-        parameter(n, "Deformation", "d", ZFnNumericData::kLong, 1, kMinOctaves, kMaxOctaves);
-    Warp = parameter(n, "Warp", "w", ZFnNumericData::kFloat, 0.1, 0.0, 10.0);
-    Speed = parameter(n, "Speed", "ws", ZFnNumericData::kFloat, 0.1, 0.0, 1.0);
-    Turbulence =
-        parameter(n, "Turbulence", "t", ZFnNumericData::kLong, 2, kMinOctaves, kMaxOctaves);
-    Power = parameter(n, "Power", "pow", ZFnNumericData::kFloat, 1.0, 0.0, 100.0);
-    Frame = parameter(n, "Frame", "f", ZFnNumericData::kFloat, 1.0, 0.0, 100.0);
-
-    const char* const pointWorldNames[6] = {"pointWorldX", "pwx",         "pointWorldY",
-                                            "pwy",         "pointWorldZ", "pwz"};
-    pointWorld =
-        triple(n, "pointWorld", "pw", pointWorldNames, pointWorldX, pointWorldY, pointWorldZ);
-    sampleInput(n, pointWorldX, pointWorldY, pointWorldZ);
-
-    const char* const pointObjNames[6] = {"pointObjX", "pox",       "pointObjY",
-                                          "poy",       "pointObjZ", "poz"};
-    pointObj = triple(n, "pointObj", "po", pointObjNames, pointObjX, pointObjY, pointObjZ);
-    sampleInput(n, pointObjX, pointObjY, pointObjZ);
-
-    placementMatrix = m.create("placementMatrix", "pm", ZFnMatrixAttribute::kFloat);
-    m.setStorable(false);
-    m.setReadable(true);
-    m.setWritable(true);
-    m.setHidden(false);
+    // The sample inputs the renderer fills, flagged on the compounds and their children.
+    const Flags sample = sampleFlags | readable | writable;
+    b.triple(pointWorld, pointWorldX, pointWorldY, pointWorldZ,
+             {"pointWorld", "pw", "pointWorldX", "pwx", "pointWorldY", "pwy", "pointWorldZ", "pwz"},
+             {0.0f, 0.0f, 0.0f}, Role{sample, sample});
+    b.triple(pointObj, pointObjX, pointObjY, pointObjZ,
+             {"pointObj", "po", "pointObjX", "pox", "pointObjY", "poy", "pointObjZ", "poz"},
+             {0.0f, 0.0f, 0.0f}, Role{sample, sample});
+    b.matrix(placementMatrix, "placementMatrix", "pm", notStorable | readable | writable | shown);
 
     // The colour short names "cg" and "cb" do not spell their long names: intended, and must stay.
-    const char* const colorBaseNames[6] = {"colorBaseR", "cgr",        "colorBaseG",
-                                           "cgg",        "colorBaseB", "cgb"};
-    ColorBase = triple(n, "ColorBase", "cg", colorBaseNames, colorBaseR, colorBaseG, colorBaseB);
-    colorInput(n, 0.0f, 0.0f, 0.0f);
-    const char* const colorFlameNames[6] = {"colorFlameR", "cbr",         "colorFlameG",
-                                            "cbg",         "colorFlameB", "cbb"};
-    ColorFlame =
-        triple(n, "ColorFlame", "cb", colorFlameNames, colorFlameR, colorFlameG, colorFlameB);
-    colorInput(n, 1.0f, 1.0f, 1.0f);
+    const Role colorControl{colorFlags | notReadable | writable | shown, {}, true};
+    b.triple(ColorBase, colorBaseR, colorBaseG, colorBaseB,
+             {"ColorBase", "cg", "colorBaseR", "cgr", "colorBaseG", "cgg", "colorBaseB", "cgb"},
+             {0.0f, 0.0f, 0.0f}, colorControl);
+    b.triple(ColorFlame, colorFlameR, colorFlameG, colorFlameB,
+             {"ColorFlame", "cb", "colorFlameR", "cbr", "colorFlameG", "cbg", "colorFlameB", "cbb"},
+             {1.0f, 1.0f, 1.0f}, colorControl);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, computed);
+    b.number(outAlpha, "outAlpha", "oa", kFloat, 0.0, notStorable | readable | notWritable);
 
-    const char* const outColorNames[6] = {"outColorR", "ocr",       "outColorG",
-                                          "ocg",       "outColorB", "ocb"};
-    outColor = triple(n, "outColor", "oc", outColorNames, outColorR, outColorG, outColorB);
-    n.setStorable(false);
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    outAlpha = n.create("outAlpha", "oa", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const ZObject added[] = {
-        pointWorld,  pointWorldX,     pointWorldY, pointWorldZ, pointObj,   pointObjX,  pointObjY,
-        pointObjZ,   ColorBase,       colorBaseR,  colorBaseG,  colorBaseB, ColorFlame, colorFlameR,
-        colorFlameG, colorFlameB,     Deformation, Warp,        Speed,      Turbulence, Power,
-        Frame,       placementMatrix, outAlpha,    outColor,    outColorR,  outColorG,  outColorB};
-    for (const ZObject& a : added) addAttribute(a);
-
-    const ZObject toColor[] = {
-        ColorBase,   ColorFlame, placementMatrix, pointWorld, pointWorldX, pointWorldY,
-        pointWorldZ, pointObjX,  pointObjY,       pointObjZ,  pointObj,    Deformation,
-        Warp,        Speed,      Turbulence,      Power,      Frame};
-    for (const ZObject& a : toColor) attributeAffects(a, outColor);
-    const ZObject toAlpha[] = {Deformation, Warp,        Speed,       Turbulence,      Power,
-                               Frame,       ColorBase,   ColorFlame,  placementMatrix, pointWorld,
-                               pointWorldX, pointWorldY, pointWorldZ, pointObj,        pointObjX,
-                               pointObjY,   pointObjZ};
-    for (const ZObject& a : toAlpha) attributeAffects(a, outAlpha);
-    return ZS::kSuccess;
+    b.add(pointWorld, pointWorldX, pointWorldY, pointWorldZ, pointObj, pointObjX, pointObjY,
+          pointObjZ, ColorBase, colorBaseR, colorBaseG, colorBaseB, ColorFlame, colorFlameR,
+          colorFlameG, colorFlameB, Deformation, Warp, Speed, Turbulence, Power, Frame,
+          placementMatrix, outAlpha, outColor, outColorR, outColorG, outColorB);
+    b.dependsOn(outColor, ColorBase, ColorFlame, placementMatrix, pointWorld, pointWorldX,
+                pointWorldY, pointWorldZ, pointObjX, pointObjY, pointObjZ, pointObj, Deformation,
+                Warp, Speed, Turbulence, Power, Frame);
+    b.dependsOn(outAlpha, Deformation, Warp, Speed, Turbulence, Power, Frame, ColorBase, ColorFlame,
+                placementMatrix, pointWorld, pointWorldX, pointWorldY, pointWorldZ, pointObj,
+                pointObjX, pointObjY, pointObjZ);
+    return b.status();
 }
 
 ZStatus LavaNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
-          plug == outAlpha))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor, outAlpha)) return ZS::kUnknownParameter;
 
     const ZFloatVector p = block.inputValue(pointObj).asFloatVector();
     const ZFloatMatrix matrix = block.inputValue(placementMatrix).asFloatMatrix();

@@ -2,10 +2,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 
 #include <algorithm>
@@ -29,110 +29,47 @@ const float kEdge95 = 0.95f;
 
 class BrickTextureNode : public ZPxNode {
   public:
-    ~BrickTextureNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new BrickTextureNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject color1R, color1G, color1B, color1;
-    static ZObject color2R, color2G, color2B, color2;
-    static ZObject uCoord, vCoord, uvCoord;
-    static ZObject filterSizeX, filterSizeY, filterSizeZ, filterSize;
-    static ZObject blurFactor;
-    static ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject color1R, color1G, color1B, color1;
+    static inline ZObject color2R, color2G, color2B, color2;
+    static inline ZObject uCoord, vCoord, uvCoord;
+    static inline ZObject filterSizeX, filterSizeY, filterSizeZ, filterSize;
+    static inline ZObject blurFactor;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
 };
 
-ZTypeId BrickTextureNode::id(kTypeId);
-ZObject BrickTextureNode::color1R, BrickTextureNode::color1G, BrickTextureNode::color1B,
-    BrickTextureNode::color1;
-ZObject BrickTextureNode::color2R, BrickTextureNode::color2G, BrickTextureNode::color2B,
-    BrickTextureNode::color2;
-ZObject BrickTextureNode::uCoord, BrickTextureNode::vCoord, BrickTextureNode::uvCoord;
-ZObject BrickTextureNode::filterSizeX, BrickTextureNode::filterSizeY, BrickTextureNode::filterSizeZ,
-    BrickTextureNode::filterSize;
-ZObject BrickTextureNode::blurFactor;
-ZObject BrickTextureNode::outColorR, BrickTextureNode::outColorG, BrickTextureNode::outColorB,
-    BrickTextureNode::outColor;
-
-BrickTextureNode::~BrickTextureNode() = default;
-
-void* BrickTextureNode::creator() {
-    return new BrickTextureNode;
-}
-
-// One storable float child.
-ZObject storableFloat(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-                      double value) {
-    ZObject a = n.create(longName, shortName, ZFnNumericData::kFloat, value);
-    n.setStorable(true);
-    return a;
-}
-
-// The flags of the per-sample filter footprint and its children.
-void filterFlags(ZFnNumericAttribute& n) {
-    n.setStorable(false);
-    n.setReadable(true);
-    n.setWritable(true);
-    n.setHidden(true);
-}
-
 ZStatus BrickTextureNode::initialize() {
-    ZFnNumericAttribute n;
+    using namespace attr;
+    Builder b;
+    b.triple(color1, color1R, color1G, color1B,
+             {"color1", "c1", "color1R", "c1r", "color1G", "c1g", "color1B", "c1b"},
+             {0.0f, 0.0f, 0.0f}, colorInput);
+    b.triple(color2, color2R, color2G, color2B,
+             {"color2", "c2", "color2R", "c2r", "color2G", "c2g", "color2B", "c2b"},
+             {1.0f, 1.0f, 1.0f}, colorInput);
+    b.pair(uvCoord, uCoord, vCoord, {"uvCoord", "uv", "uCoord", "u", "vCoord", "v"}, {0.5f, 0.5f},
+           Role{storable | hidden, storable, true});
+    // The per-sample filter footprint, flagged alike on the compound and its children.
+    const Flags filter = sampleFlags | readable | writable;
+    b.triple(filterSize, filterSizeX, filterSizeY, filterSizeZ,
+             {"filterSize", "fs", "filterSizeX", "fsx", "filterSizeY", "fsy", "filterSizeZ", "fsz"},
+             {0.0f, 0.0f, 0.0f}, Role{filter, filter});
+    b.number(blurFactor, "blurFactor", "bf", kFloat, 0.0, storable | readable | writable | shown);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, Role{sampleFlags});
 
-    color1R = storableFloat(n, "color1R", "c1r", 0.0);
-    color1G = storableFloat(n, "color1G", "c1g", 0.0);
-    color1B = storableFloat(n, "color1B", "c1b", 0.0);
-    color1 = n.create("color1", "c1", color1R, color1G, color1B);
-    n.setDefault(0.0f, 0.0f, 0.0f);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-
-    color2R = storableFloat(n, "color2R", "c2r", 1.0);
-    color2G = storableFloat(n, "color2G", "c2g", 1.0);
-    color2B = storableFloat(n, "color2B", "c2b", 1.0);
-    color2 = n.create("color2", "c2", color2R, color2G, color2B);
-    n.setDefault(1.0f, 1.0f, 1.0f);
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-
-    uCoord = storableFloat(n, "uCoord", "u", 0.5);
-    vCoord = storableFloat(n, "vCoord", "v", 0.5);
-    uvCoord = n.create("uvCoord", "uv", uCoord, vCoord);
-    n.setDefault(0.5f, 0.5f);
-    n.setStorable(true);
-    n.setHidden(true);
-
-    filterSizeX = n.create("filterSizeX", "fsx", ZFnNumericData::kFloat, 0.0);
-    filterFlags(n);
-    filterSizeY = n.create("filterSizeY", "fsy", ZFnNumericData::kFloat, 0.0);
-    filterFlags(n);
-    filterSizeZ = n.create("filterSizeZ", "fsz", ZFnNumericData::kFloat, 0.0);
-    filterFlags(n);
-    filterSize = n.create("filterSize", "fs", filterSizeX, filterSizeY, filterSizeZ);
-    filterFlags(n);
-
-    blurFactor = n.create("blurFactor", "bf", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(true);
-    n.setReadable(true);
-    n.setWritable(true);
-    n.setHidden(false);
-
-    outColorR = n.create("outColorR", "ocr", ZFnNumericData::kFloat, 0.0);
-    outColorG = n.create("outColorG", "ocg", ZFnNumericData::kFloat, 0.0);
-    outColorB = n.create("outColorB", "ocb", ZFnNumericData::kFloat, 0.0);
-    outColor = n.create("outColor", "oc", outColorR, outColorG, outColorB);
-    n.setStorable(false);
-    n.setHidden(true);
-
-    const ZObject inputs[] = {
-        blurFactor, filterSizeX, filterSizeY, filterSizeZ, filterSize, color1R, color1G, color1B,
-        color1,     color2R,     color2G,     color2B,     color2,     uCoord,  vCoord,  uvCoord};
-    for (const ZObject& a : inputs) addAttribute(a);
-    for (const ZObject& a : {outColorR, outColorG, outColorB, outColor}) addAttribute(a);
-    for (const ZObject& a : inputs) attributeAffects(a, outColor);
-    return ZS::kSuccess;
+    b.add(blurFactor, filterSizeX, filterSizeY, filterSizeZ, filterSize, color1R, color1G, color1B,
+          color1, color2R, color2G, color2B, color2, uCoord, vCoord, uvCoord, outColorR, outColorG,
+          outColorB, outColor);
+    b.dependsOn(outColor, blurFactor, filterSizeX, filterSizeY, filterSizeZ, filterSize, color1R,
+                color1G, color1B, color1, color2R, color2G, color2B, color2, uCoord, vCoord,
+                uvCoord);
+    return b.status();
 }
 
 // The box-filtered step from 0 to 1 across the edge e, for a filter of half-width w at x.
@@ -160,8 +97,7 @@ float tile(float w) {
 }
 
 ZStatus BrickTextureNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor)) return ZS::kUnknownParameter;
 
     const float u = tile(block.inputValue(uCoord).asFloat());
     const float v = tile(block.inputValue(vCoord).asFloat());

@@ -3,11 +3,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnMatrixAttribute.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 #include "textures/placement.h"
 
@@ -32,82 +31,41 @@ bool firstUse = true;
 
 class SolidNoiseNode : public ZPxNode {
   public:
-    ~SolidNoiseNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new SolidNoiseNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject placementMatrix;
-    static ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
-    static ZObject scale;
-    static ZObject mult;
-    static ZObject outColorR, outColorG, outColorB, outColor;
-    static ZObject outAlpha;
+    static inline ZObject placementMatrix;
+    static inline ZObject pointWorldX, pointWorldY, pointWorldZ, pointWorld;
+    static inline ZObject scale;
+    static inline ZObject mult;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject outAlpha;
 };
 
-ZTypeId SolidNoiseNode::id(kTypeId);
-ZObject SolidNoiseNode::placementMatrix;
-ZObject SolidNoiseNode::pointWorldX, SolidNoiseNode::pointWorldY, SolidNoiseNode::pointWorldZ,
-    SolidNoiseNode::pointWorld;
-ZObject SolidNoiseNode::scale;
-ZObject SolidNoiseNode::mult;
-ZObject SolidNoiseNode::outColorR, SolidNoiseNode::outColorG, SolidNoiseNode::outColorB,
-    SolidNoiseNode::outColor;
-ZObject SolidNoiseNode::outAlpha;
-
-SolidNoiseNode::~SolidNoiseNode() = default;
-
-void* SolidNoiseNode::creator() {
-    return new SolidNoiseNode;
-}
-
 ZStatus SolidNoiseNode::initialize() {
-    ZFnNumericAttribute n;
-    ZFnMatrixAttribute m;
+    using namespace attr;
+    Builder b;
+    b.matrix(placementMatrix, "placementMatrix", "pm", storable | shown);
+    b.triple(pointWorld, pointWorldX, pointWorldY, pointWorldZ,
+             {"pointWorld", "pw", "pointWorldX", "pwx", "pointWorldY", "pwy", "pointWorldZ", "pwz"},
+             {0.0f, 0.0f, 0.0f}, Role{sampleFlags, notStorable});
+    b.number(scale, "scale", "s", kFloat, 0.5);
+    b.number(mult, "mult", "m", kFloat, 0.5);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, Role{shown});
+    b.number(outAlpha, "outAlpha", "oa", kFloat, 0.0, shown);
 
-    placementMatrix = m.create("placementMatrix", "pm", ZFnMatrixAttribute::kFloat);
-    m.setStorable(true);
-    m.setHidden(false);
-
-    pointWorldX = n.create("pointWorldX", "pwx", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointWorldY = n.create("pointWorldY", "pwy", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointWorldZ = n.create("pointWorldZ", "pwz", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointWorld = n.create("pointWorld", "pw", pointWorldX, pointWorldY, pointWorldZ);
-    n.setStorable(false);
-    n.setHidden(true);
-
-    scale = n.create("scale", "s", ZFnNumericData::kFloat, 0.5);
-    mult = n.create("mult", "m", ZFnNumericData::kFloat, 0.5);
-
-    outColorR = n.create("outColorR", "ocr", ZFnNumericData::kFloat, 0.0);
-    outColorG = n.create("outColorG", "ocg", ZFnNumericData::kFloat, 0.0);
-    outColorB = n.create("outColorB", "ocb", ZFnNumericData::kFloat, 0.0);
-    outColor = n.create("outColor", "oc", outColorR, outColorG, outColorB);
-    n.setHidden(false);
-    outAlpha = n.create("outAlpha", "oa", ZFnNumericData::kFloat, 0.0);
-    n.setHidden(false);
-
-    for (const ZObject& a : {pointWorld, placementMatrix, scale, mult, outColorR, outColorG,
-                             outColorB, outColor, outAlpha})
-        addAttribute(a);
-
-    const std::pair<ZObject, ZObject> affects[] = {{placementMatrix, outColor},
-                                                   {placementMatrix, outAlpha},
-                                                   {scale, outAlpha},
-                                                   {scale, outColor},
-                                                   {mult, outAlpha},
-                                                   {mult, outColor}};
-    for (const auto& [input, output] : affects) attributeAffects(input, output);
+    b.add(pointWorld, placementMatrix, scale, mult, outColorR, outColorG, outColorB, outColor,
+          outAlpha);
+    b.dependsOn({outColor, outAlpha}, placementMatrix);
+    b.dependsOn({outAlpha, outColor}, scale, mult);
     // The sample position changes both outputs too; without these a value set
     // directly on "pointWorld" would leave them stale.
-    attributeAffects(pointWorld, outColor);
-    attributeAffects(pointWorld, outAlpha);
-    return ZS::kSuccess;
+    b.dependsOn({outColor, outAlpha}, pointWorld);
+    return b.status();
 }
 
 // One gradient component in [-1, 1), in steps of 1/256.
@@ -211,9 +169,7 @@ float gradientNoise(float x, float y, float z) {
 }
 
 ZStatus SolidNoiseNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB ||
-          plug == outAlpha))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor, outAlpha)) return ZS::kUnknownParameter;
 
     const ZFloatVector p = block.inputValue(pointWorld).asFloatVector();
     const ZFloatMatrix& m = block.inputValue(placementMatrix).asFloatMatrix();

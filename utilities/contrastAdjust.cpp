@@ -2,10 +2,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 
 #include <cmath>
@@ -21,96 +21,47 @@ const char* const kClassification = "utility/color";
 // outColor convention) are intended and must stay: stored scenes use them.
 class ContrastNode : public ZPxNode {
   public:
-    ~ContrastNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new ContrastNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject Red, Green, Blue, inputRGB;
-    static ZObject RedContrast, GreenContrast, BlueContrast, Contrast;
-    static ZObject RedBias, GreenBias, BlueBias, Bias;
-    static ZObject OutputRed, OutputGreen, OutputBlue, OutputRGB;
+    static inline ZObject Red, Green, Blue, inputRGB;
+    static inline ZObject RedContrast, GreenContrast, BlueContrast, Contrast;
+    static inline ZObject RedBias, GreenBias, BlueBias, Bias;
+    static inline ZObject OutputRed, OutputGreen, OutputBlue, OutputRGB;
 };
 
-ZTypeId ContrastNode::id(kTypeId);
-ZObject ContrastNode::Red, ContrastNode::Green, ContrastNode::Blue, ContrastNode::inputRGB;
-ZObject ContrastNode::RedContrast, ContrastNode::GreenContrast, ContrastNode::BlueContrast,
-    ContrastNode::Contrast;
-ZObject ContrastNode::RedBias, ContrastNode::GreenBias, ContrastNode::BlueBias, ContrastNode::Bias;
-ZObject ContrastNode::OutputRed, ContrastNode::OutputGreen, ContrastNode::OutputBlue,
-    ContrastNode::OutputRGB;
-
-ContrastNode::~ContrastNode() = default;
-
-void* ContrastNode::creator() {
-    return new ContrastNode;
-}
-
-// Three storable float children (long and short names in `names`) with one
-// default, then their compound, used as a colour; `n` is left on the compound.
-ZObject storableTriple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-                       const char* const names[6], double value, ZObject& x, ZObject& y,
-                       ZObject& z) {
-    ZObject* children[3] = {&x, &y, &z};
-    for (int i = 0; i < 3; ++i) {
-        *children[i] = n.create(names[2 * i], names[2 * i + 1], ZFnNumericData::kFloat, value);
-        n.setStorable(true);
-    }
-    ZObject compound = n.create(longName, shortName, x, y, z);
-    n.setUsedAsColor(true);
-    n.setStorable(true);
-    n.setHidden(false);
-    return compound;
-}
-
 ZStatus ContrastNode::initialize() {
-    ZFnNumericAttribute n;
-
-    const char* const inputNames[6] = {"Red", "r", "Green", "g", "Blue", "b"};
-    inputRGB = storableTriple(n, "inputRGB", "rgb", inputNames, 1.0, Red, Green, Blue);
-    n.setReadable(false);
-    n.setWritable(true);
-
+    using namespace attr;
+    Builder b;
+    // Storable children with one default, then their compound, used as a colour.
+    const Role color{colorFlags | shown, storable};
+    b.triple(inputRGB, Red, Green, Blue, {"inputRGB", "rgb", "Red", "r", "Green", "g", "Blue", "b"},
+             {1.0f, 1.0f, 1.0f}, Role{color.compound | notReadable | writable, storable});
     // Contrast and Bias hold exponents and midpoints, yet are marked as colours
     // so that the host offers colour editing for them: intended, must stay.
-    const char* const contrastNames[6] = {"RedContrast", "rc",           "GreenContrast",
-                                          "gc",          "BlueContrast", "bc"};
-    Contrast = storableTriple(n, "Contrast", "crgb", contrastNames, 1.0, RedContrast, GreenContrast,
-                              BlueContrast);
+    b.triple(Contrast, RedContrast, GreenContrast, BlueContrast,
+             {"Contrast", "crgb", "RedContrast", "rc", "GreenContrast", "gc", "BlueContrast", "bc"},
+             {1.0f, 1.0f, 1.0f}, color);
+    b.triple(Bias, RedBias, GreenBias, BlueBias,
+             {"Bias", "brgb", "RedBias", "rb", "GreenBias", "gb", "BlueBias", "bb"},
+             {0.5f, 0.5f, 0.5f}, color);
+    b.triple(OutputRGB, OutputRed, OutputGreen, OutputBlue,
+             {"OutputRGB", "orgb", "OutputRed", "or", "OutputGreen", "og", "OutputBlue", "ob"},
+             {0.0f, 0.0f, 0.0f}, Role{outputFlags | usedAsColor});
 
-    const char* const biasNames[6] = {"RedBias", "rb", "GreenBias", "gb", "BlueBias", "bb"};
-    Bias = storableTriple(n, "Bias", "brgb", biasNames, 0.5, RedBias, GreenBias, BlueBias);
-
-    OutputRed = n.create("OutputRed", "or", ZFnNumericData::kFloat, 0.0);
-    OutputGreen = n.create("OutputGreen", "og", ZFnNumericData::kFloat, 0.0);
-    OutputBlue = n.create("OutputBlue", "ob", ZFnNumericData::kFloat, 0.0);
-    OutputRGB = n.create("OutputRGB", "orgb", OutputRed, OutputGreen, OutputBlue);
-    n.setUsedAsColor(true);
-    n.setStorable(false);
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const ZObject added[] = {Red,         Green,         Blue,         inputRGB,
-                             RedContrast, GreenContrast, BlueContrast, Contrast,
-                             RedBias,     GreenBias,     BlueBias,     Bias,
-                             OutputRed,   OutputGreen,   OutputBlue,   OutputRGB};
-    for (const ZObject& a : added) addAttribute(a);
-
+    b.add(Red, Green, Blue, inputRGB, RedContrast, GreenContrast, BlueContrast, Contrast, RedBias,
+          GreenBias, BlueBias, Bias, OutputRed, OutputGreen, OutputBlue, OutputRGB);
     // The compounds reach the output through their children; the output's
     // children are declared to affect their parent.
-    const ZObject inputs[] = {Red,           Green,        Blue,        RedContrast,
-                              GreenContrast, BlueContrast, RedBias,     GreenBias,
-                              BlueBias,      OutputRed,    OutputGreen, OutputBlue};
-    for (const ZObject& a : inputs) attributeAffects(a, OutputRGB);
-    return ZS::kSuccess;
+    b.dependsOn(OutputRGB, Red, Green, Blue, RedContrast, GreenContrast, BlueContrast, RedBias,
+                GreenBias, BlueBias, OutputRed, OutputGreen, OutputBlue);
+    return b.status();
 }
 
 ZStatus ContrastNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == OutputRed || plug == OutputGreen || plug == OutputBlue || plug == OutputRGB))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, OutputRGB)) return ZS::kUnknownParameter;
 
     const ZFloatVector x = block.inputValue(inputRGB).asFloatVector();
     const ZFloatVector k = block.inputValue(Contrast).asFloatVector();

@@ -2,10 +2,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 
 #include <cmath>
@@ -18,131 +18,65 @@ const char* const kClassification = "utility/general";
 
 class InterpNode : public ZPxNode {
   public:
-    ~InterpNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new InterpNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject Power;
-    static ZObject color1R, color1G, color1B, Sides;
-    static ZObject color2R, color2G, color2B, Facing;
-    static ZObject normalCameraX, normalCameraY, normalCameraZ, normalCamera;
-    static ZObject pointCameraX, pointCameraY, pointCameraZ, pointCamera;
-    static ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject Power;
+    static inline ZObject color1R, color1G, color1B, Sides;
+    static inline ZObject color2R, color2G, color2B, Facing;
+    static inline ZObject normalCameraX, normalCameraY, normalCameraZ, normalCamera;
+    static inline ZObject pointCameraX, pointCameraY, pointCameraZ, pointCamera;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
 };
 
-ZTypeId InterpNode::id(kTypeId);
-ZObject InterpNode::Power;
-ZObject InterpNode::color1R, InterpNode::color1G, InterpNode::color1B, InterpNode::Sides;
-ZObject InterpNode::color2R, InterpNode::color2G, InterpNode::color2B, InterpNode::Facing;
-ZObject InterpNode::normalCameraX, InterpNode::normalCameraY, InterpNode::normalCameraZ,
-    InterpNode::normalCamera;
-ZObject InterpNode::pointCameraX, InterpNode::pointCameraY, InterpNode::pointCameraZ,
-    InterpNode::pointCamera;
-ZObject InterpNode::outColorR, InterpNode::outColorG, InterpNode::outColorB, InterpNode::outColor;
-
-InterpNode::~InterpNode() = default;
-
-void* InterpNode::creator() {
-    return new InterpNode;
-}
-
-// Three float children (long and short names in `names`) with one default,
-// then their compound; `n` is left on the compound.
-ZObject triple(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-               const char* const names[6], double value, ZObject& x, ZObject& y, ZObject& z) {
-    ZObject* children[3] = {&x, &y, &z};
-    for (int i = 0; i < 3; ++i)
-        *children[i] = n.create(names[2 * i], names[2 * i + 1], ZFnNumericData::kFloat, value);
-    return n.create(longName, shortName, x, y, z);
-}
-
-// A camera-space sample input the renderer fills: children not storable, the
-// compound not storable and hidden; the default comes from the children.
-ZObject sampleInput(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-                    const char* const names[6], ZObject& x, ZObject& y, ZObject& z) {
-    ZObject compound = triple(n, longName, shortName, names, 1.0, x, y, z);
-    for (const ZObject& c : {x, y, z}) {
-        ZFnNumericAttribute child(c);
-        child.setStorable(false);
-    }
-    n.setStorable(false);
-    n.setHidden(true);
-    n.setReadable(true);
-    n.setWritable(true);
-    return compound;
-}
-
-// An input colour: storable, used as a colour, with its default set on the compound.
-void colorInput(ZFnNumericAttribute& n, float value) {
-    n.setStorable(true);
-    n.setUsedAsColor(true);
-    n.setReadable(true);
-    n.setWritable(true);
-    n.setDefault(value, value, value);
-}
-
 ZStatus InterpNode::initialize() {
-    ZFnNumericAttribute n;
-
-    Power = n.create("Power", "pow", ZFnNumericData::kFloat, 1.0);
-    n.setMin(0.0);
-    n.setMax(3.0);
-    n.setStorable(true);
-    n.setReadable(true);
-    n.setWritable(true);
+    using namespace attr;
+    Builder b;
+    b.number(Power, "Power", "pow", kFloat, 1.0, storable | readable | writable, Range{0.0, 3.0});
 
     // The compounds are named "Sides" and "Facing" over children named color1*
     // and color2*, with the short names "c1" and "c2": intended, must stay.
-    const char* const sidesNames[6] = {"color1R", "c1r", "color1G", "c1g", "color1B", "c1b"};
-    Sides = triple(n, "Sides", "c1", sidesNames, 0.0, color1R, color1G, color1B);
-    colorInput(n, 1.0f);
-    const char* const facingNames[6] = {"color2R", "c2r", "color2G", "c2g", "color2B", "c2b"};
-    Facing = triple(n, "Facing", "c2", facingNames, 0.0, color2R, color2G, color2B);
-    colorInput(n, 0.0f);
+    // Their defaults are set on the compounds.
+    const Role color{colorFlags | readable | writable, {}, true};
+    b.triple(Sides, color1R, color1G, color1B,
+             {"Sides", "c1", "color1R", "c1r", "color1G", "c1g", "color1B", "c1b"},
+             {1.0f, 1.0f, 1.0f}, color);
+    b.triple(Facing, color2R, color2G, color2B,
+             {"Facing", "c2", "color2R", "c2r", "color2G", "c2g", "color2B", "c2b"},
+             {0.0f, 0.0f, 0.0f}, color);
 
-    const char* const normalNames[6] = {"normalCameraX", "nx", "normalCameraY", "ny",
-                                        "normalCameraZ", "nz"};
-    normalCamera = sampleInput(n, "normalCamera", "n", normalNames, normalCameraX, normalCameraY,
-                               normalCameraZ);
+    // Camera-space sample inputs the renderer fills; their defaults come from the children.
+    const Role sample{sampleFlags | readable | writable, notStorable};
+    b.triple(
+        normalCamera, normalCameraX, normalCameraY, normalCameraZ,
+        {"normalCamera", "n", "normalCameraX", "nx", "normalCameraY", "ny", "normalCameraZ", "nz"},
+        {1.0f, 1.0f, 1.0f}, sample);
     // The point's short name is "p", not the usual "pc": intended, must stay
     // (the renderer fills the point by its long name).
-    const char* const pointNames[6] = {"pointCameraX", "px",           "pointCameraY",
-                                       "py",           "pointCameraZ", "pz"};
-    pointCamera =
-        sampleInput(n, "pointCamera", "p", pointNames, pointCameraX, pointCameraY, pointCameraZ);
-
-    const char* const outNames[6] = {"outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"};
-    outColor = triple(n, "outColor", "oc", outNames, 0.0, outColorR, outColorG, outColorB);
-    n.setStorable(false);
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
+    b.triple(pointCamera, pointCameraX, pointCameraY, pointCameraZ,
+             {"pointCamera", "p", "pointCameraX", "px", "pointCameraY", "py", "pointCameraZ", "pz"},
+             {1.0f, 1.0f, 1.0f}, sample);
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, computed);
 
     // The point is added before its children, the normal after them.
-    const ZObject added[] = {Power,         color1R,       color1G,      color1B,     Sides,
-                             color2R,       color2G,       color2B,      Facing,      normalCameraX,
-                             normalCameraY, normalCameraZ, normalCamera, pointCamera, pointCameraX,
-                             pointCameraY,  pointCameraZ,  outColorR,    outColorG,   outColorB,
-                             outColor};
-    for (const ZObject& a : added) addAttribute(a);
-
-    attributeAffects(Power, outColor);
-    for (const ZObject& c : {color1R, color1G, color1B}) attributeAffects(c, Sides);
-    attributeAffects(Sides, outColor);
-    for (const ZObject& c : {color2R, color2G, color2B}) attributeAffects(c, Facing);
-    attributeAffects(Facing, outColor);
-    const ZObject samples[] = {normalCameraX, normalCameraY, normalCameraZ, normalCamera,
-                               pointCameraX,  pointCameraY,  pointCameraZ,  pointCamera};
-    for (const ZObject& a : samples) attributeAffects(a, outColor);
-    return ZS::kSuccess;
+    b.add(Power, color1R, color1G, color1B, Sides, color2R, color2G, color2B, Facing, normalCameraX,
+          normalCameraY, normalCameraZ, normalCamera, pointCamera, pointCameraX, pointCameraY,
+          pointCameraZ, outColorR, outColorG, outColorB, outColor);
+    b.dependsOn(outColor, Power);
+    b.dependsOn(Sides, color1R, color1G, color1B);
+    b.dependsOn(outColor, Sides);
+    b.dependsOn(Facing, color2R, color2G, color2B);
+    b.dependsOn(outColor, Facing, normalCameraX, normalCameraY, normalCameraZ, normalCamera,
+                pointCameraX, pointCameraY, pointCameraZ, pointCamera);
+    return b.status();
 }
 
 ZStatus InterpNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor)) return ZS::kUnknownParameter;
 
     const ZFloatVector sides = block.inputValue(Sides).asFloatVector();
     const ZFloatVector facing = block.inputValue(Facing).asFloatVector();

@@ -2,10 +2,10 @@
 #include <Foundation/ZFloatVector.h>
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
-#include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include "frame/attributes.h"
 #include "frame/frame.h"
 
 namespace {
@@ -16,87 +16,46 @@ const char* const kClassification = "utility/general";
 
 class GeomNode : public ZPxNode {
   public:
-    ~GeomNode() override;
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override;
 
-    static void* creator();
+    static void* creator() { return new GeomNode; }
     static ZStatus initialize();
 
-    static ZTypeId id;
-    static ZObject pointObjX, pointObjY, pointObjZ, pointObj;
-    static ZObject scaleX, scaleY, scaleZ;
-    static ZObject OffsetX, OffsetY, OffsetZ;
-    static ZObject outColorR, outColorG, outColorB, outColor;
+    static inline ZObject pointObjX, pointObjY, pointObjZ, pointObj;
+    static inline ZObject scaleX, scaleY, scaleZ;
+    static inline ZObject OffsetX, OffsetY, OffsetZ;
+    static inline ZObject outColorR, outColorG, outColorB, outColor;
 };
 
-ZTypeId GeomNode::id(kTypeId);
-ZObject GeomNode::pointObjX, GeomNode::pointObjY, GeomNode::pointObjZ, GeomNode::pointObj;
-ZObject GeomNode::scaleX, GeomNode::scaleY, GeomNode::scaleZ;
-ZObject GeomNode::OffsetX, GeomNode::OffsetY, GeomNode::OffsetZ;
-ZObject GeomNode::outColorR, GeomNode::outColorG, GeomNode::outColorB, GeomNode::outColor;
-
-GeomNode::~GeomNode() = default;
-
-void* GeomNode::creator() {
-    return new GeomNode;
-}
-
-// One storable float with its declared range (metadata only: nothing clamps it).
-ZObject rangedFloat(ZFnNumericAttribute& n, const char* longName, const char* shortName,
-                    double value, double min, double max) {
-    ZObject a = n.create(longName, shortName, ZFnNumericData::kFloat, value);
-    n.setMin(min);
-    n.setMax(max);
-    n.setStorable(true);
-    return a;
-}
-
 ZStatus GeomNode::initialize() {
-    ZFnNumericAttribute n;
-
+    using namespace attr;
+    Builder b;
     // The position's short names "p", "px", "py", "pz" differ from the usual
     // "po", "pox", ...: intended, must stay (the renderer fills it by long name).
-    pointObjX = n.create("pointObjX", "px", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointObjY = n.create("pointObjY", "py", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointObjZ = n.create("pointObjZ", "pz", ZFnNumericData::kFloat, 0.0);
-    n.setStorable(false);
-    pointObj = n.create("pointObj", "p", pointObjX, pointObjY, pointObjZ);
-    n.setStorable(false);
-    n.setHidden(true);
-
-    scaleX = rangedFloat(n, "scaleX", "s1", 1.0, 0.0, 100.0);
-    scaleY = rangedFloat(n, "scaleY", "s2", 1.0, 0.0, 100.0);
-    scaleZ = rangedFloat(n, "scaleZ", "s3", 1.0, 0.0, 100.0);
+    b.triple(pointObj, pointObjX, pointObjY, pointObjZ,
+             {"pointObj", "p", "pointObjX", "px", "pointObjY", "py", "pointObjZ", "pz"},
+             {0.0f, 0.0f, 0.0f}, Role{sampleFlags, notStorable});
+    // The limits are metadata only: nothing clamps the values.
+    b.number(scaleX, "scaleX", "s1", kFloat, 1.0, storable, Range{0.0, 100.0});
+    b.number(scaleY, "scaleY", "s2", kFloat, 1.0, storable, Range{0.0, 100.0});
+    b.number(scaleZ, "scaleZ", "s3", kFloat, 1.0, storable, Range{0.0, 100.0});
     // The offsets' capital O is intended and must stay.
-    OffsetX = rangedFloat(n, "OffsetX", "o1", 0.5, -50.0, 50.0);
-    OffsetY = rangedFloat(n, "OffsetY", "o2", 0.5, -50.0, 50.0);
-    OffsetZ = rangedFloat(n, "OffsetZ", "o3", 0.5, -50.0, 50.0);
+    b.number(OffsetX, "OffsetX", "o1", kFloat, 0.5, storable, Range{-50.0, 50.0});
+    b.number(OffsetY, "OffsetY", "o2", kFloat, 0.5, storable, Range{-50.0, 50.0});
+    b.number(OffsetZ, "OffsetZ", "o3", kFloat, 0.5, storable, Range{-50.0, 50.0});
+    b.triple(outColor, outColorR, outColorG, outColorB,
+             {"outColor", "oc", "outColorR", "ocr", "outColorG", "ocg", "outColorB", "ocb"},
+             {0.0f, 0.0f, 0.0f}, computed);
 
-    outColorR = n.create("outColorR", "ocr", ZFnNumericData::kFloat, 0.0);
-    outColorG = n.create("outColorG", "ocg", ZFnNumericData::kFloat, 0.0);
-    outColorB = n.create("outColorB", "ocb", ZFnNumericData::kFloat, 0.0);
-    outColor = n.create("outColor", "oc", outColorR, outColorG, outColorB);
-    n.setStorable(false);
-    n.setHidden(false);
-    n.setReadable(true);
-    n.setWritable(false);
-
-    const ZObject added[] = {pointObjX, pointObjY, pointObjZ, pointObj, scaleX,
-                             scaleY,    scaleZ,    OffsetX,   OffsetY,  OffsetZ,
-                             outColorR, outColorG, outColorB, outColor};
-    for (const ZObject& a : added) addAttribute(a);
-
-    const ZObject inputs[] = {pointObjX, pointObjY, pointObjZ, scaleX,  scaleY,
-                              scaleZ,    OffsetX,   OffsetY,   OffsetZ, pointObj};
-    for (const ZObject& a : inputs) attributeAffects(a, outColor);
-    return ZS::kSuccess;
+    b.add(pointObjX, pointObjY, pointObjZ, pointObj, scaleX, scaleY, scaleZ, OffsetX, OffsetY,
+          OffsetZ, outColorR, outColorG, outColorB, outColor);
+    b.dependsOn(outColor, pointObjX, pointObjY, pointObjZ, scaleX, scaleY, scaleZ, OffsetX, OffsetY,
+                OffsetZ, pointObj);
+    return b.status();
 }
 
 ZStatus GeomNode::compute(const ZPlug& plug, ZDataBlock& block) {
-    if (!(plug == outColor || plug == outColorR || plug == outColorG || plug == outColorB))
-        return ZS::kUnknownParameter;
+    if (!attr::requested(plug, outColor)) return ZS::kUnknownParameter;
 
     const ZFloatVector p = block.inputValue(pointObj).asFloatVector();
     const float sx = block.inputValue(scaleX).asFloat();
