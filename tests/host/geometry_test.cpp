@@ -593,6 +593,30 @@ TEST(NurbsSurfaceTest, EditsAndTransforms) {
     expectPoint(s.point(0.5, 0.5), 2, 1, 10.5, 1e-14, "moved and stretched");
 }
 
+// A whole cylinder is closed in u (around) and open in v (along its axis).
+TEST(NurbsSurfaceTest, FormsFollowTheGeometry) {
+    const NurbsCurve circle = unitCircle();
+    std::vector<ZPoint> cvs;
+    for (const ZPoint& p : circle.cvs())
+        for (double z : {0.0, 3.0}) cvs.emplace_back(p.x, p.y, z, p.w);
+    const std::vector<double>& around = circle.knots();
+    ZStatus s;
+    auto tube = NurbsSurface::create(cvs, around, {0, 1}, 2, 1, NurbsForm::Closed, NurbsForm::Open,
+                                     true, s);
+    ASSERT_TRUE(s) << s.errorString().asChar();
+    EXPECT_FALSE(NurbsSurface::create(cvs, around, {0, 1}, 2, 1, NurbsForm::Periodic,
+                                      NurbsForm::Open, true, s));
+    EXPECT_TRUE(contains(s, "not periodic in u"));
+    EXPECT_FALSE(NurbsSurface::create(cvs, around, {0, 1}, 2, 1, NurbsForm::Closed,
+                                      NurbsForm::Closed, true, s));
+    EXPECT_TRUE(contains(s, "not closed in v"));
+
+    ASSERT_TRUE(tube->setCV(4, 1, ZPoint(-2, 0, 3, 1)));
+    EXPECT_EQ(tube->formU(), NurbsForm::Closed) << "a bulge keeps the tube closed";
+    ASSERT_TRUE(tube->setCV(8, 1, ZPoint(1, 0, 4, 1)));
+    EXPECT_EQ(tube->formU(), NurbsForm::Open) << "the seam no longer meets at the top";
+}
+
 // --- tessellation ----------------------------------------------------------------------
 
 TEST(TessellationTest, GridCountsFollowTheSpans) {

@@ -128,7 +128,9 @@ void rationalize(const HPoint& h, const HPoint& dh, ZPoint& p, ZVector& d) {
     d = ZVector((dh.x - dh.w * p.x) / h.w, (dh.y - dh.w * p.y) / h.w, (dh.z - dh.w * p.z) / h.w);
 }
 
-bool coincide(const ZPoint& a, const ZPoint& b, double scale) {
+bool coincide(const ZPoint& a, const ZPoint& b) {
+    const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
+                                   std::fabs(b.y), std::fabs(b.z)});
     const double tol = 1e-10 * (1.0 + scale);
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
            std::fabs(a.z - b.z) <= tol && std::fabs(a.w - b.w) <= 1e-10 * (1.0 + std::fabs(a.w));

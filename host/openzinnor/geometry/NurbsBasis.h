@@ -80,8 +80,8 @@ void bezierOfSpan(const HPoint* local, const std::vector<double>& knots, int deg
 /// The point and first derivative in Cartesian space from homogeneous ones.
 void rationalize(const HPoint& h, const HPoint& dh, ZPoint& p, ZVector& d);
 
-/// Whether two points coincide within a tolerance relative to `scale`.
-bool coincide(const ZPoint& a, const ZPoint& b, double scale);
+/// Whether two points (x, y, z and w) coincide to within 1e-10 of their size.
+bool coincide(const ZPoint& a, const ZPoint& b);
 
 /// Whether the knot spacing outside the range repeats the spacing inside it,
 /// as a periodic direction needs.

@@ -10,28 +10,21 @@ using nurbs::HPoint;
 
 namespace {
 
-double largestCoordinate(const std::vector<ZPoint>& cvs) {
-    double m = 0;
-    for (const ZPoint& p : cvs) m = std::max({m, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    return m;
-}
-
 ZPoint withWeight(const ZPoint& p, bool rational) {
     return ZPoint(p.x, p.y, p.z, rational ? p.w : 1.0);
 }
 
 // Whether the curve has the form it claims.
 bool hasForm(const NurbsCurve& c, NurbsForm form) {
-    const double scale = largestCoordinate(c.cvs());
     switch (form) {
         case NurbsForm::Open:
             return true;
         case NurbsForm::Closed:
-            return nurbs::coincide(c.point(c.rangeStart()), c.point(c.rangeEnd()), scale);
+            return nurbs::coincide(c.point(c.rangeStart()), c.point(c.rangeEnd()));
         case NurbsForm::Periodic: {
             const int period = c.numCVs() - c.degree();
             for (int i = 0; i < c.degree(); ++i)
-                if (!nurbs::coincide(c.cv(i), c.cv(i + period), scale)) return false;
+                if (!nurbs::coincide(c.cv(i), c.cv(i + period))) return false;
             return nurbs::knotSpacingIsPeriodic(c.knots(), c.degree(), c.numCVs());
         }
     }

@@ -114,14 +114,15 @@ int NurbsSurface::numSpansV() const {
 }
 
 // A direction keeps a closed or periodic form only while the geometry has it;
-// otherwise it becomes open.
-void NurbsSurface::updateForms() {
-    double scale = 0;
-    for (const ZPoint& p : m_cvs)
-        scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+// otherwise it becomes open. After an edit of CV (i, j) only the lines through
+// it need a look.
+void NurbsSurface::updateForms(int editedU, int editedV) {
     auto has = [&](bool alongU, NurbsForm form) {
         const int n = alongU ? m_numU : m_numV;
         const int across = alongU ? m_numV : m_numU;
+        const int edited = alongU ? editedV : editedU;
+        const int first = edited >= 0 ? edited : 0;
+        const int last = edited >= 0 ? edited + 1 : across;
         const int degree = alongU ? m_degreeU : m_degreeV;
         const std::vector<double>& knots = alongU ? m_knotsU : m_knotsV;
         auto at = [&](int along, int other) -> const ZPoint& {
@@ -129,7 +130,7 @@ void NurbsSurface::updateForms() {
         };
         if (form == NurbsForm::Closed) {
             // Every line of CVs along the direction must end where it starts.
-            for (int o = 0; o < across; ++o) {
+            for (int o = first; o < last; ++o) {
                 auto line = [&](int i) { return nurbs::homogeneous(at(i, o)); };
                 const HPoint a =
                     evaluateLine(line, knots, degree, n, knots[static_cast<size_t>(degree - 1)]);
@@ -138,14 +139,14 @@ void NurbsSurface::updateForms() {
                 ZPoint pa = nurbs::cartesian(a), pb = nurbs::cartesian(b);
                 pa.w = a.w;
                 pb.w = b.w;
-                if (!nurbs::coincide(pa, pb, scale)) return false;
+                if (!nurbs::coincide(pa, pb)) return false;
             }
             return true;
         }
         const int period = n - degree;
-        for (int o = 0; o < across; ++o)
+        for (int o = first; o < last; ++o)
             for (int i = 0; i < degree; ++i)
-                if (!nurbs::coincide(at(i, o), at(i + period, o), scale)) return false;
+                if (!nurbs::coincide(at(i, o), at(i + period, o))) return false;
         return nurbs::knotSpacingIsPeriodic(knots, degree, n);
     };
     if (m_formU != NurbsForm::Open && !has(true, m_formU)) m_formU = NurbsForm::Open;
@@ -160,7 +161,7 @@ ZStatus NurbsSurface::setCV(int i, int j, const ZPoint& p) {
     ZStatus s = nurbs::checkCV(p, m_rational, cvName(i, j));
     if (!s) return s;
     m_cvs[static_cast<size_t>(i) * m_numV + j] = withWeight(p, m_rational);
-    updateForms();
+    updateForms(i, j);
     return ZS::kSuccess;
 }
 

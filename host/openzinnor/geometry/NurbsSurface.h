@@ -77,7 +77,7 @@ class NurbsSurface {
 
   private:
     NurbsSurface() = default;
-    void updateForms();
+    void updateForms(int editedU = -1, int editedV = -1);
     /// Homogeneous point and derivatives at (u, v); `du`/`dv` may be null.
     void evaluate(double u, double v, nurbs::HPoint& h, nurbs::HPoint* du, nurbs::HPoint* dv) const;
 

@@ -32,8 +32,34 @@ std::string header(const std::string& name) {
     return "o " + clean + "\n";
 }
 
-void writeVertices(std::string& text, const std::vector<ZPoint>& points) {
+// Text gathered in pieces of about a megabyte, so that a large mesh needs no
+// copy of its whole text in memory.
+class Writer {
+  public:
+    explicit Writer(std::ostream& out) : m_out(out) {}
+    std::string& text() {
+        if (m_text.size() > (1u << 20)) flush();
+        return m_text;
+    }
+    ZStatus finish() {
+        flush();
+        m_out.flush();
+        if (!m_out) return ZStatus(ZS::kFailure, "the OBJ text could not be written");
+        return ZS::kSuccess;
+    }
+
+  private:
+    void flush() {
+        m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        m_text.clear();
+    }
+    std::ostream& m_out;
+    std::string m_text;
+};
+
+void writeVertices(Writer& w, const std::vector<ZPoint>& points) {
     for (const ZPoint& p : points) {
+        std::string& text = w.text();
         text += "v ";
         appendNumber(text, p.x);
         text += ' ';
@@ -44,13 +70,6 @@ void writeVertices(std::string& text, const std::vector<ZPoint>& points) {
     }
 }
 
-ZStatus finish(std::ostream& out, const std::string& text) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) return ZStatus(ZS::kFailure, "the OBJ text could not be written");
-    return ZS::kSuccess;
-}
-
 }  // namespace
 
 ZStatus writeObj(std::ostream& out, const MeshGeometry& mesh, const std::string& name) {
@@ -58,10 +77,12 @@ ZStatus writeObj(std::ostream& out, const MeshGeometry& mesh, const std::string&
     if (!mesh.validate(error)) return ZStatus(ZS::kInvalidParameter, "bad mesh: " + error);
     ZStatus s = checkFinite(mesh.points);
     if (!s) return s;
-    std::string text = header(name);
-    writeVertices(text, mesh.points);
+    Writer w(out);
+    w.text() += header(name);
+    writeVertices(w, mesh.points);
     size_t at = 0;
     for (int count : mesh.faceCounts) {
+        std::string& text = w.text();
         text += 'f';
         for (int k = 0; k < count; ++k) {
             text += ' ';
@@ -69,7 +90,7 @@ ZStatus writeObj(std::ostream& out, const MeshGeometry& mesh, const std::string&
         }
         text += '\n';
     }
-    return finish(out, text);
+    return w.finish();
 }
 
 ZStatus writeObj(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan,
@@ -79,15 +100,17 @@ ZStatus writeObj(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan
     if (!s) return s;
     s = checkFinite(points);
     if (!s) return s;
-    std::string text = header(name);
-    writeVertices(text, points);
-    text += 'l';
+    Writer w(out);
+    w.text() += header(name);
+    writeVertices(w, points);
+    w.text() += 'l';
     for (size_t i = 1; i <= points.size(); ++i) {
+        std::string& text = w.text();
         text += ' ';
         text += std::to_string(i);
     }
-    text += '\n';
-    return finish(out, text);
+    w.text() += '\n';
+    return w.finish();
 }
 
 ZStatus writeObj(std::ostream& out, const NurbsSurface& surface, const TessellationOptions& options,
