@@ -206,6 +206,12 @@ TEST(NurbsCurveTest, CreationRefusesBadInput) {
         {four, {-kInf, 0, 0, 1, 1, 1}, 3, false, 1, "knot 0 is not a finite number"},
         {{{0, 0, 0}, {1, 0, 0}}, {1, 1}, 1, false, 1, "empty parameter range [1, 1]"},
         {four, {0, 0, 0, 0, 0, 0}, 3, false, 1, "empty parameter range"},
+        {four,
+         {-1e308, -1e308, 0, 1e308, 1e308, 1e308},
+         3,
+         false,
+         1,
+         "the knots span more than a double can hold"},
         {{{0, 0, 0}, {kNaN, 0, 0}, {2, 1, 0}, {3, 0, 0}},
          {0, 0, 0, 1, 1, 1},
          3,
@@ -364,8 +370,14 @@ TEST(NurbsCurveTest, LengthStaysWithinTheTolerance) {
         return std::hypot(dx, dy);
     };
     const double cubicExact = simpson(cubicSpeed, 0, 1, 20000);
+    // A cusp at t = 1/2, where dC/dt = 3 ((1 - 2t)², 1 - 2t) vanishes: the
+    // length is 3 ∫ s √(s² + 1) ds over [0, 1], that is 2√2 - 1.
+    const NurbsCurve cusp =
+        curve({{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 0, 0, 1, 1, 1}, 3);
     for (double tol : {1e-1, 1e-3, 1e-6, 1e-9}) {
         double length = 0;
+        ASSERT_TRUE(cusp.length(tol, length));
+        EXPECT_LE(std::fabs(length - (2 * std::sqrt(2.0) - 1)), tol) << "cusp, tolerance " << tol;
         ASSERT_TRUE(circle.length(tol, length));
         EXPECT_LE(std::fabs(length - 2 * kPi), tol) << "circle, tolerance " << tol;
         ASSERT_TRUE(cubic.length(tol, length));
@@ -403,7 +415,8 @@ TEST(NurbsCurveTest, LengthOfATransformedCurve) {
     EXPECT_NEAR(length, 6 * kPi, 1e-6);
 }
 
-TEST(NurbsCurveTest, LengthRefusesAToleranceThatIsNotPositive) {
+// Refusals rather than a result that is not a number (or a search that never ends).
+TEST(NurbsCurveTest, LengthRefusesWhatItCannotMeasure) {
     const NurbsCurve c = curve({{0, 0, 0}, {3, 4, 0}}, {0, 1}, 1);
     for (double tol : {0.0, -1.0, kNaN}) {
         double length = -7;
@@ -411,6 +424,9 @@ TEST(NurbsCurveTest, LengthRefusesAToleranceThatIsNotPositive) {
         EXPECT_TRUE(contains(s, "tolerance must be a positive number")) << tol;
         EXPECT_EQ(length, -7);
     }
+    double length = 0;
+    const NurbsCurve huge = curve({{-1e308, 0, 0}, {0, 1e308, 0}, {1e308, 0, 0}}, {0, 0, 1, 1}, 2);
+    EXPECT_TRUE(contains(huge.length(0.001, length), "too large to measure"));
 }
 
 // --- curves: sampling ------------------------------------------------------------------
@@ -678,6 +694,29 @@ TEST(TessellationTest, VerticesLieOnTheSurfaceAndQuadsFaceOutward) {
     EXPECT_EQ(mesh.u.front(), 0.0f);
     EXPECT_EQ(mesh.u.back(), 1.0f);
     EXPECT_EQ(mesh.v.back(), 1.0f);
+}
+
+// The tessellator folds basis functions over the grid; its vertices and
+// normals agree with de Boor evaluation at the same parameters on a rational
+// surface with uneven knots and a double knot.
+TEST(TessellationTest, GridAgreesWithPointEvaluation) {
+    std::vector<ZPoint> cvs;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 6; ++j)
+            cvs.emplace_back(i + 0.3 * j, j - 0.2 * i * i, std::sin(i * 1.7 + j),
+                             0.5 + 0.25 * ((i + j) % 3));
+    const NurbsSurface s =
+        surface(cvs, {0, 0, 0.4, 1.5, 1.5, 2}, {0, 0, 0.1, 1, 1.2, 2.5, 3, 3.5}, 2, 3, true);
+    SurfaceTessellation t;
+    ASSERT_TRUE(tessellate(s, {5, 3}, t));
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < t.columns; ++c) {
+            const double u = t.uParams[static_cast<size_t>(r)],
+                         v = t.vParams[static_cast<size_t>(c)];
+            const size_t k = static_cast<size_t>(r * t.columns + c);
+            EXPECT_LT(t.positions[k].distanceTo(s.point(u, v)), 1e-13) << u << ", " << v;
+            EXPECT_LT((t.normals[k] - s.normal(u, v)).length(), 1e-12) << u << ", " << v;
+        }
 }
 
 // A cone whose first CV row is one point (the apex): the normal there comes

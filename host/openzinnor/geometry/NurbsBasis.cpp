@@ -36,6 +36,8 @@ ZStatus checkKnots(int degree, long long numCVs, const std::vector<double>& knot
                         number(knots[i]) + ") is less than knot " + std::to_string(i - 1) + " (" +
                         number(knots[i - 1]) + ")");
     }
+    if (!std::isfinite(knots.back() - knots.front()))
+        return fail("the knots span more than a double can hold");
     const double lo = knots[static_cast<size_t>(degree - 1)];
     const double hi = knots[static_cast<size_t>(numCVs - 1)];
     if (!(lo < hi))
@@ -102,6 +104,43 @@ HPoint deBoor(HPoint* local, const std::vector<double>& knots, int degree, int s
     return local[degree];
 }
 
+void basisFunctions(const std::vector<double>& knots, int degree, int span, double t,
+                    double* values, double* derivatives) {
+    // Textbook knot t[i] is knots[i - 1]; the triangular scheme of Cox and de Boor.
+    auto knot = [&](int i) { return knots[static_cast<size_t>(i - 1)]; };
+    double left[kMaxDegree + 1], right[kMaxDegree + 1], lower[kMaxDegree + 1];
+    values[0] = 1.0;
+    for (int j = 1; j <= degree; ++j) {
+        if (j == degree)
+            for (int r = 0; r < degree; ++r) lower[r] = values[r];  // degree d - 1
+        left[j] = t - knot(span + 1 - j);
+        right[j] = knot(span + j) - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double temp = values[r] / (right[r + 1] + left[j - r]);
+            values[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        values[j] = saved;
+    }
+    if (!derivatives) return;
+    // N'[i, d] = d (N[i, d-1] / (t[i+d] - t[i]) - N[i+1, d-1] / (t[i+d+1] - t[i+1])), with
+    // lower[r] = N[k-d+1+r, d-1].
+    for (int r = 0; r <= degree; ++r) {
+        const int i = span - degree + r;
+        double d = 0.0;
+        if (r > 0) {
+            const double h = knot(i + degree) - knot(i);
+            if (h > 0) d += lower[r - 1] / h;
+        }
+        if (r < degree) {
+            const double h = knot(i + degree + 1) - knot(i + 1);
+            if (h > 0) d -= lower[r] / h;
+        }
+        derivatives[r] = degree * d;
+    }
+}
+
 void bezierOfSpan(const HPoint* local, const std::vector<double>& knots, int degree, int span,
                   HPoint* bezier) {
     const double a = knots[static_cast<size_t>(span - 1)];
@@ -144,7 +183,7 @@ bool knotSpacingIsPeriodic(const std::vector<double>& knots, int degree, int num
     for (size_t i = 0; i + 1 + period < knots.size(); ++i) {
         const double inside = knots[i + 1] - knots[i];
         const double outside = knots[i + 1 + period] - knots[i + period];
-        if (std::fabs(inside - outside) > tol) return false;
+        if (!(std::fabs(inside - outside) <= tol)) return false;
     }
     return true;
 }

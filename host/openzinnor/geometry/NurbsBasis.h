@@ -49,7 +49,8 @@ std::string number(double v);
 /// Checks a degree, a CV count and a knot vector; `what` names the direction in
 /// messages ("" for curves, "u" or "v" for surfaces). Degree >= 1 (at most
 /// kMaxDegree), CVs >= degree + 1, knots = CVs + degree - 1, every knot finite,
-/// knots non-decreasing, and a parameter range of non-zero length.
+/// knots non-decreasing, their spread finite, and a parameter range of non-zero
+/// length.
 ZStatus checkKnots(int degree, long long numCVs, const std::vector<double>& knots,
                    const std::string& what);
 
@@ -71,6 +72,12 @@ int findSpan(const std::vector<double>& knots, int degree, int numCVs, double t)
 /// homogeneous first derivative.
 HPoint deBoor(HPoint* local, const std::vector<double>& knots, int degree, int span, double t,
               HPoint* derivative);
+
+/// The degree + 1 basis functions that are non-zero on span k, at t, into
+/// `values`, and their first derivatives into `derivatives` (may be null):
+/// the point of span k is the sum of values[r] · P[k - d + r].
+void basisFunctions(const std::vector<double>& knots, int degree, int span, double t,
+                    double* values, double* derivatives);
 
 /// The Bézier control points (degree + 1, homogeneous) of span k, from its
 /// local CVs P[k-d] .. P[k] (blossoms at the span's end knots).

@@ -35,41 +35,73 @@ const char* formName(NurbsForm f) {
     return f == NurbsForm::Closed ? "closed" : "periodic";
 }
 
-// The length of one Bézier piece (homogeneous control points) to within `tol`:
-// its length lies between its chord and its control polygon, so any estimate
-// inside that bracket is within the bracket's width of the truth.
-double pieceLength(const HPoint* b, int degree, double tol, int depth) {
-    ZPoint p[nurbs::kMaxDegree + 1];
-    for (int i = 0; i <= degree; ++i) p[i] = nurbs::cartesian(b[i]);
-    const double chord = p[0].distanceTo(p[degree]);
-    double polygon = 0;
-    for (int i = 0; i < degree; ++i) polygon += p[i].distanceTo(p[i + 1]);
-    if (polygon - chord <= tol || depth >= 64)
-        return (2.0 * chord + (degree - 1) * polygon) / (degree + 1);
-    // Halve by de Casteljau in homogeneous space.
-    HPoint left[nurbs::kMaxDegree + 1], right[nurbs::kMaxDegree + 1], work[nurbs::kMaxDegree + 1];
-    std::copy(b, b + degree + 1, work);
-    for (int r = 0; r <= degree; ++r) {
-        left[r] = work[0];
-        right[degree - r] = work[degree - r];
-        for (int i = 0; i < degree - r; ++i) work[i] = nurbs::lerp(work[i], work[i + 1], 0.5);
-    }
-    auto polygonOf = [&](const HPoint* q) {
-        double sum = 0;
-        ZPoint prev = nurbs::cartesian(q[0]);
-        for (int i = 1; i <= degree; ++i) {
-            const ZPoint next = nurbs::cartesian(q[i]);
-            sum += prev.distanceTo(next);
-            prev = next;
-        }
-        return sum;
+// Gauss-Kronrod nodes and weights on [-1, 1]: 15 Kronrod points, of which the
+// odd-numbered ones and the centre are the 7 Gauss points.
+constexpr double kNodes[8] = {
+    0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+    0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+    0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+    0.207784955007898467600689403773245, 0.0};
+constexpr double kKronrod[8] = {
+    0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+    0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+    0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+    0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+constexpr double kGauss[4] = {
+    0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+    0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+
+// The speed |dC/dt| on one span, integrated over parts of it.
+class SpanLength {
+  public:
+    SpanLength(const HPoint* local, const std::vector<double>& knots, int degree, int span)
+        : m_local(local), m_knots(knots), m_degree(degree), m_span(span) {}
+
+    struct Estimate {
+        double kronrod = 0, gauss = 0;
     };
-    // Share the tolerance in proportion to the halves' polygons (their sum is kept).
-    const double pl = polygonOf(left), pr = polygonOf(right);
-    const double share = (pl + pr > 0) ? pl / (pl + pr) : 0.5;
-    return pieceLength(left, degree, tol * share, depth + 1) +
-           pieceLength(right, degree, tol * (1.0 - share), depth + 1);
-}
+    Estimate estimate(double a, double b) const {
+        const double c = 0.5 * (a + b), h = 0.5 * (b - a);
+        const double fc = speed(c);
+        Estimate e{kKronrod[7] * fc, kGauss[3] * fc};
+        for (int j = 0; j < 7; ++j) {
+            const double x = h * kNodes[j];
+            const double f = speed(c - x) + speed(c + x);
+            e.kronrod += kKronrod[j] * f;
+            if (j % 2 == 1) e.gauss += kGauss[j / 2] * f;
+        }
+        e.kronrod *= h;
+        e.gauss *= h;
+        return e;
+    }
+    // Halves [a, b] until the two rules agree to within `tol`; the shares of
+    // the halves add up to `tol`.
+    double refine(double a, double b, const Estimate& e, double tol, int depth) const {
+        if (std::fabs(e.kronrod - e.gauss) <= tol || depth >= 50) return e.kronrod;
+        const double m = 0.5 * (a + b);
+        if (!(a < m && m < b)) return e.kronrod;  // no room left to halve
+        const Estimate left = estimate(a, m), right = estimate(m, b);
+        const double sum = left.kronrod + right.kronrod;
+        const double share = sum > 0 ? left.kronrod / sum : 0.5;
+        return refine(a, m, left, tol * share, depth + 1) +
+               refine(m, b, right, tol * (1.0 - share), depth + 1);
+    }
+
+  private:
+    double speed(double t) const {
+        HPoint l[nurbs::kMaxDegree + 1];
+        std::copy(m_local, m_local + m_degree + 1, l);
+        HPoint dh;
+        const HPoint h = nurbs::deBoor(l, m_knots, m_degree, m_span, t, &dh);
+        ZPoint p;
+        ZVector d;
+        nurbs::rationalize(h, dh, p, d);
+        return d.length();
+    }
+    const HPoint* m_local;
+    const std::vector<double>& m_knots;
+    int m_degree, m_span;
+};
 
 }  // namespace
 
@@ -193,34 +225,54 @@ ZStatus NurbsCurve::length(double tolerance, double& result) const {
         return ZStatus(ZS::kInvalidParameter,
                        "the length tolerance must be a positive number (got " +
                            nurbs::number(tolerance) + ")");
-    // Bézier pieces of the non-empty spans, with their control polygons.
+    // Per non-empty span: local CVs, a first estimate, and the rigorous bounds
+    // of its Bézier piece (chord below, control polygon above).
     const size_t stride = static_cast<size_t>(m_degree) + 1;
-    std::vector<HPoint> bezier;
-    std::vector<double> polygons;
-    bezier.reserve(static_cast<size_t>(numSpans()) * stride);
-    polygons.reserve(static_cast<size_t>(numSpans()));
-    double total = 0;
-    HPoint l[nurbs::kMaxDegree + 1];
+    std::vector<int> spans;
+    std::vector<HPoint> locals;
+    std::vector<SpanLength::Estimate> firsts;
+    spans.reserve(static_cast<size_t>(numSpans()));
+    locals.reserve(spans.capacity() * stride);
+    firsts.reserve(spans.capacity());
+    double estimate = 0, lower = 0, upper = 0;
+    HPoint l[nurbs::kMaxDegree + 1], bezier[nurbs::kMaxDegree + 1];
     for (int k = m_degree; k < numCVs(); ++k) {
-        if (!(m_knots[static_cast<size_t>(k - 1)] < m_knots[static_cast<size_t>(k)])) continue;
+        const double a = m_knots[static_cast<size_t>(k - 1)], b = m_knots[static_cast<size_t>(k)];
+        if (!(a < b)) continue;
         local(k, l);
-        const size_t at = bezier.size();
-        bezier.resize(at + stride);
-        nurbs::bezierOfSpan(l, m_knots, m_degree, k, &bezier[at]);
-        double polygon = 0;
-        for (size_t i = 0; i + 1 < stride; ++i)
-            polygon +=
-                nurbs::cartesian(bezier[at + i]).distanceTo(nurbs::cartesian(bezier[at + i + 1]));
-        total += polygon;
-        polygons.push_back(polygon);
+        nurbs::bezierOfSpan(l, m_knots, m_degree, k, bezier);
+        ZPoint prev = nurbs::cartesian(bezier[0]);
+        lower += prev.distanceTo(nurbs::cartesian(bezier[m_degree]));
+        for (int i = 1; i <= m_degree; ++i) {
+            const ZPoint next = nurbs::cartesian(bezier[i]);
+            upper += prev.distanceTo(next);
+            prev = next;
+        }
+        if (m_degree > 1) {
+            spans.push_back(k);
+            locals.insert(locals.end(), l, l + stride);
+            firsts.push_back(SpanLength(l, m_knots, m_degree, k).estimate(a, b));
+            estimate += firsts.back().kronrod;
+        }
     }
-    const double tol = std::max(tolerance, 1e-10 * total);
+    if (!std::isfinite(upper) || !std::isfinite(estimate))
+        return ZStatus(ZS::kInvalidParameter,
+                       "the curve is too large to measure: its extent overflows a double");
+    if (m_degree == 1) {  // straight segments: the chords are the length
+        result = lower;
+        return ZS::kSuccess;
+    }
+    const double tol = std::max(tolerance, 1e-12 * estimate);
     double sum = 0;
-    for (size_t p = 0; p < polygons.size(); ++p) {
-        if (polygons[p] == 0) continue;  // a piece of coincident points has no length
-        sum += pieceLength(&bezier[p * stride], m_degree, tol * (polygons[p] / total), 0);
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const SpanLength::Estimate& first = firsts[i];
+        if (first.kronrod == 0) continue;  // a span of coincident points
+        const int k = spans[i];
+        const double a = m_knots[static_cast<size_t>(k - 1)], b = m_knots[static_cast<size_t>(k)];
+        sum += SpanLength(&locals[i * stride], m_knots, m_degree, k)
+                   .refine(a, b, first, tol * (first.kronrod / estimate), 0);
     }
-    result = sum;
+    result = std::clamp(sum, lower, upper);
     return ZS::kSuccess;
 }
 

@@ -67,13 +67,19 @@ class NurbsCurve {
     /// The unit tangent at t; the zero vector where dC/dt vanishes.
     ZVector tangent(double t) const;
 
-    /// The arc length of the whole curve. Guarantee: the result is within
-    /// max(tolerance, 1e-10 × P) of the exact length, P being the length of the
-    /// control polygon, apart from floating-point rounding. Each span is cut into Bézier pieces,
-    /// each piece's length lies between its chord and its control polygon (the polygon bounds it
-    /// because the pieces are variation diminishing, also when rational with positive weights), and
-    /// pieces are halved until the sum of those bracket widths is within the tolerance. Degree-1
-    /// curves are exact. A tolerance that is not a positive number is refused.
+    /// The arc length of the whole curve, integrating |dC/dt| span by span
+    /// with adaptive Gauss-Kronrod quadrature (7 and 15 points). Guarantee:
+    /// every piece is halved until its two estimates agree to within its
+    /// share of the tolerance (the shares add up to the tolerance, in
+    /// proportion to length) and the 15-point value, far more accurate than
+    /// that difference on these smooth integrands, is kept; so the error is
+    /// within the tolerance as estimated, not as proven. What is proven: the
+    /// result lies between the sum of the chords and the sum of the control
+    /// polygons of the curve's Bézier pieces (also when rational with positive
+    /// weights, as those pieces are variation diminishing). Degree-1 curves are
+    /// exact. Tolerances below 1e-12 of the length are raised to that. A
+    /// tolerance that is not a positive number, or a curve whose extent
+    /// overflows a double, is refused.
     ZStatus length(double tolerance, double& result) const;
 
     /// Moves the CVs by a matrix, row vectors: (x, y, z, 1) · m, keeping

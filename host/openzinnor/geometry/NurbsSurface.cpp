@@ -297,20 +297,72 @@ ZStatus tessellate(const NurbsSurface& surface, const TessellationOptions& optio
     t.columns = static_cast<int>(t.vParams.size());
     t.positions.reserve(static_cast<size_t>(rows * columns));
     t.normals.reserve(static_cast<size_t>(rows * columns));
-    for (double u : t.uParams)
-        for (double v : t.vParams) {
-            ZPoint p;
-            ZVector su, sv;
-            surface.derivatives(u, v, p, su, sv);
-            t.positions.push_back(p);
-            ZVector n = su ^ sv;
-            const double scale = su.length() * sv.length();
+
+    // The grid shares its parameters: the basis functions of every column are
+    // computed once, and each row first folds its u basis into one line of
+    // homogeneous points (and their u derivatives) along v.
+    const int du = surface.degreeU(), dv = surface.degreeV();
+    const int nu = surface.numCVsU(), nv = surface.numCVsV();
+    std::vector<HPoint> h(surface.cvs().size());
+    for (size_t k = 0; k < h.size(); ++k) h[k] = nurbs::homogeneous(surface.cvs()[k]);
+    const size_t strideV = static_cast<size_t>(dv) + 1;
+    std::vector<int> spanV(static_cast<size_t>(t.columns));
+    std::vector<double> basisV(static_cast<size_t>(t.columns) * strideV);
+    std::vector<double> slopeV(basisV.size());
+    for (int c = 0; c < t.columns; ++c) {
+        const double v = t.vParams[static_cast<size_t>(c)];
+        spanV[static_cast<size_t>(c)] = nurbs::findSpan(surface.knotsV(), dv, nv, v);
+        nurbs::basisFunctions(surface.knotsV(), dv, spanV[static_cast<size_t>(c)], v,
+                              &basisV[static_cast<size_t>(c) * strideV],
+                              &slopeV[static_cast<size_t>(c) * strideV]);
+    }
+    std::vector<HPoint> line(static_cast<size_t>(nv)), lineU(static_cast<size_t>(nv));
+    double bu[nurbs::kMaxDegree + 1], su[nurbs::kMaxDegree + 1];
+    auto madd = [](HPoint& acc, double f, const HPoint& p) {
+        acc.x += f * p.x;
+        acc.y += f * p.y;
+        acc.z += f * p.z;
+        acc.w += f * p.w;
+    };
+    for (int r = 0; r < t.rows; ++r) {
+        const double u = t.uParams[static_cast<size_t>(r)];
+        const int ku = nurbs::findSpan(surface.knotsU(), du, nu, u);
+        nurbs::basisFunctions(surface.knotsU(), du, ku, u, bu, su);
+        for (int j = 0; j < nv; ++j) {
+            HPoint p, pu;
+            for (int a = 0; a <= du; ++a) {
+                const HPoint& q = h[static_cast<size_t>(ku - du + a) * nv + j];
+                madd(p, bu[a], q);
+                madd(pu, su[a], q);
+            }
+            line[static_cast<size_t>(j)] = p;
+            lineU[static_cast<size_t>(j)] = pu;
+        }
+        for (int c = 0; c < t.columns; ++c) {
+            const int first = spanV[static_cast<size_t>(c)] - dv;
+            const double* bv = &basisV[static_cast<size_t>(c) * strideV];
+            const double* sv = &slopeV[static_cast<size_t>(c) * strideV];
+            HPoint p, pu, pv;
+            for (int b = 0; b <= dv; ++b) {
+                const size_t j = static_cast<size_t>(first + b);
+                madd(p, bv[b], line[j]);
+                madd(pu, bv[b], lineU[j]);
+                madd(pv, sv[b], line[j]);
+            }
+            ZPoint point;
+            ZVector dsu, dsv;
+            nurbs::rationalize(p, pu, point, dsu);
+            nurbs::rationalize(p, pv, point, dsv);
+            t.positions.push_back(point);
+            ZVector n = dsu ^ dsv;
+            const double scale = dsu.length() * dsv.length();
             if (scale > 0 && n.length() > 1e-12 * scale)
                 n.normalize();
             else
-                n = surface.normal(u, v);
+                n = surface.normal(u, t.vParams[static_cast<size_t>(c)]);
             t.normals.push_back(n);
         }
+    }
     out = std::move(t);
     return ZS::kSuccess;
 }
