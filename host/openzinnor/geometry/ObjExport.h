@@ -1,4 +1,4 @@
-// Wavefront OBJ text of meshes, curves and surfaces, written to a stream (the
+// OBJ text of meshes, curves and surfaces, written to a stream (the
 // caller decides where the text goes and how a file is replaced).
 //
 // Numbers are written as the shortest decimal text that reads back as the
