@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace zinnor {
 
@@ -43,6 +44,47 @@ bool MeshGeometry::validate(std::string& error) const {
         return false;
     }
     return true;
+}
+
+ZStatus MeshGeometry::create(int numVertices, int numPolygons, std::vector<ZPoint> vertices,
+                             std::vector<int> polygonCounts, std::vector<int> polygonConnects,
+                             MeshGeometry& out) {
+    if (numVertices < 0 || static_cast<size_t>(numVertices) != vertices.size())
+        return ZStatus(ZS::kInvalidParameter, "bad mesh: " + std::to_string(numVertices) +
+                                                  " vertices announced but " +
+                                                  std::to_string(vertices.size()) + " given");
+    if (numPolygons < 0 || static_cast<size_t>(numPolygons) != polygonCounts.size())
+        return ZStatus(ZS::kInvalidParameter,
+                       "bad mesh: " + std::to_string(numPolygons) + " polygons announced but " +
+                           std::to_string(polygonCounts.size()) + " counts given");
+    MeshGeometry g;
+    g.points = std::move(vertices);
+    g.faceCounts = std::move(polygonCounts);
+    g.faceConnects = std::move(polygonConnects);
+    std::string error;
+    if (!g.validate(error)) return ZStatus(ZS::kInvalidParameter, "bad mesh: " + error);
+    out = std::move(g);
+    return ZS::kSuccess;
+}
+
+std::vector<std::pair<int, int>> MeshGeometry::edges() const {
+    std::vector<std::pair<int, int>> result;
+    std::unordered_set<unsigned long long> seen;
+    size_t at = 0;
+    for (int count : faceCounts) {
+        for (int i = 0; i < count; ++i) {
+            int a = faceConnects[at + static_cast<size_t>(i)];
+            int b = faceConnects[at + static_cast<size_t>((i + 1) % count)];
+            if (a == b) continue;
+            if (a > b) std::swap(a, b);
+            const unsigned long long key =
+                (static_cast<unsigned long long>(static_cast<unsigned>(a)) << 32) |
+                static_cast<unsigned>(b);
+            if (seen.insert(key).second) result.emplace_back(a, b);
+        }
+        at += static_cast<size_t>(count);
+    }
+    return result;
 }
 
 std::vector<ZVector> MeshGeometry::vertexNormals() const {

@@ -4,9 +4,11 @@
 #include "dg/Data.h"
 
 #include <Foundation/ZPoint.h>
+#include <Foundation/ZStatus.h>
 #include <Foundation/ZVector.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zinnor {
@@ -29,6 +31,22 @@ struct MeshGeometry {
     /// Per face-vertex normals: the stored ones, or the smooth vertex normals.
     std::vector<ZVector> faceVertexNormals() const;
     int numFaceVertices() const { return static_cast<int>(faceConnects.size()); }
+    int numVertices() const { return static_cast<int>(points.size()); }
+    int numPolygons() const { return static_cast<int>(faceCounts.size()); }
+
+    /// A mesh from the arrays a mesh creation call passes: the vertex count
+    /// must match the vertex array, the polygon count the counts array, and
+    /// the result must validate. On failure `status` says why and `out` is
+    /// left as it was.
+    static ZStatus create(int numVertices, int numPolygons, std::vector<ZPoint> vertices,
+                          std::vector<int> polygonCounts, std::vector<int> polygonConnects,
+                          MeshGeometry& out);
+
+    /// The edges of a valid mesh: each unordered vertex pair joined by consecutive
+    /// corners of a face (the last corner joins the first), once, numbered in
+    /// the order faces and corners first meet them. A degenerate corner pair
+    /// (the same vertex twice) is no edge.
+    std::vector<std::pair<int, int>> edges() const;
 };
 
 class MeshData : public DataObject {

@@ -1,0 +1,127 @@
+#include "geometry/ObjExport.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+namespace zinnor {
+
+namespace {
+
+void appendNumber(std::string& line, double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    line.append(buf, r.ptr);
+}
+
+ZStatus checkFinite(const std::vector<ZPoint>& points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const ZPoint& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return ZStatus(ZS::kInvalidParameter,
+                           "vertex " + std::to_string(i) + " is not finite; OBJ cannot hold it");
+    }
+    return ZS::kSuccess;
+}
+
+std::string header(const std::string& name) {
+    if (name.empty()) return {};
+    std::string clean = name;
+    for (char& c : clean)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) c = '_';
+    return "o " + clean + "\n";
+}
+
+// Text gathered in pieces of about a megabyte, so that a large mesh needs no
+// copy of its whole text in memory.
+class Writer {
+  public:
+    explicit Writer(std::ostream& out) : m_out(out) {}
+    std::string& text() {
+        if (m_text.size() > (1u << 20)) flush();
+        return m_text;
+    }
+    ZStatus finish() {
+        flush();
+        m_out.flush();
+        if (!m_out) return ZStatus(ZS::kFailure, "the OBJ text could not be written");
+        return ZS::kSuccess;
+    }
+
+  private:
+    void flush() {
+        m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        m_text.clear();
+    }
+    std::ostream& m_out;
+    std::string m_text;
+};
+
+void writeVertices(Writer& w, const std::vector<ZPoint>& points) {
+    for (const ZPoint& p : points) {
+        std::string& text = w.text();
+        text += "v ";
+        appendNumber(text, p.x);
+        text += ' ';
+        appendNumber(text, p.y);
+        text += ' ';
+        appendNumber(text, p.z);
+        text += '\n';
+    }
+}
+
+}  // namespace
+
+ZStatus writeObj(std::ostream& out, const MeshGeometry& mesh, const std::string& name) {
+    std::string error;
+    if (!mesh.validate(error)) return ZStatus(ZS::kInvalidParameter, "bad mesh: " + error);
+    ZStatus s = checkFinite(mesh.points);
+    if (!s) return s;
+    Writer w(out);
+    w.text() += header(name);
+    writeVertices(w, mesh.points);
+    size_t at = 0;
+    for (int count : mesh.faceCounts) {
+        std::string& text = w.text();
+        text += 'f';
+        for (int k = 0; k < count; ++k) {
+            text += ' ';
+            text += std::to_string(mesh.faceConnects[at++] + 1);
+        }
+        text += '\n';
+    }
+    return w.finish();
+}
+
+ZStatus writeObj(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan,
+                 const std::string& name) {
+    std::vector<ZPoint> points;
+    ZStatus s = curve.sample(segmentsPerSpan, points);
+    if (!s) return s;
+    s = checkFinite(points);
+    if (!s) return s;
+    Writer w(out);
+    w.text() += header(name);
+    writeVertices(w, points);
+    w.text() += 'l';
+    for (size_t i = 1; i <= points.size(); ++i) {
+        std::string& text = w.text();
+        text += ' ';
+        text += std::to_string(i);
+    }
+    w.text() += '\n';
+    return w.finish();
+}
+
+ZStatus writeObj(std::ostream& out, const NurbsSurface& surface, const TessellationOptions& options,
+                 const std::string& name) {
+    SurfaceTessellation t;
+    ZStatus s = tessellate(surface, options, t);
+    if (!s) return s;
+    MeshGeometry mesh;
+    mesh.points = std::move(t.positions);
+    t.quads(mesh.faceCounts, mesh.faceConnects);
+    return writeObj(out, mesh, name);
+}
+
+}  // namespace zinnor

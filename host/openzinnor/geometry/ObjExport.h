@@ -1,0 +1,37 @@
+// OBJ text of meshes, curves and surfaces, written to a stream (the
+// caller decides where the text goes and how a file is replaced).
+//
+// Numbers are written as the shortest decimal text that reads back as the
+// same double (at most 17 significant digits; a value that came from a float
+// therefore reads back exactly as that float too). Indices are 1-based.
+// Geometry that cannot be written faithfully (non-finite coordinates, a mesh
+// that fails validation) is refused before anything is written.
+#pragma once
+
+#include "geometry/Mesh.h"
+#include "geometry/NurbsCurve.h"
+#include "geometry/NurbsSurface.h"
+
+#include <Foundation/ZStatus.h>
+
+#include <iosfwd>
+#include <string>
+
+namespace zinnor {
+
+/// `o NAME` first when a name is given (white space and control characters in
+/// it become '_'), then one `v x y z` line per vertex in vertex order and one
+/// `f a b c ...` line per polygon in polygon order.
+ZStatus writeObj(std::ostream& out, const MeshGeometry& mesh, const std::string& name = {});
+
+/// The curve sampled as NurbsCurve::sample does: its `v` lines, then one
+/// `l 1 2 ... n` polyline through them.
+ZStatus writeObj(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan = 8,
+                 const std::string& name = {});
+
+/// The surface tessellated as `tessellate` does, boundary rows and columns
+/// included: `v` lines in grid order and one quad `f` line per grid cell.
+ZStatus writeObj(std::ostream& out, const NurbsSurface& surface,
+                 const TessellationOptions& options = {}, const std::string& name = {});
+
+}  // namespace zinnor
