@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -33,8 +34,9 @@ class Loading : public ztest::HostTest {
   protected:
     void SetUp() override {
         HostTest::SetUp();
-        char dir[] = "/tmp/zinnor-loader-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "zinnor-loader-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
         scratch = dir;
     }
     void TearDown() override {
