@@ -21,7 +21,11 @@ if ! command -v "$formatter" >/dev/null 2>&1; then
   echo "error: $formatter is not installed" >&2
   exit 1
 fi
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+# Files deleted in the working tree but not yet in the index are skipped.
+files=()
+while IFS= read -r -d '' f; do
+  [ -f "$f" ] && files+=("$f")
+done < <(git ls-files -z -- '*.cpp' '*.h')
 if [ ${#files[@]} -eq 0 ]; then
   echo "error: git lists no C++ sources here" >&2
   exit 1
