@@ -32,10 +32,7 @@ Samples::Samples() {
     }
 }
 
-const Samples& samples() {
-    static const Samples table;
-    return table;
-}
+const Samples kSamples;
 
 void setLight(SampleDriver& d, const Light& l, float shadow, unsigned index) {
     d.setLight(index, {l.direction.x, l.direction.y, l.direction.z, l.intensity.x, l.intensity.y,

@@ -39,7 +39,11 @@ struct Samples {
 
     Samples();
 };
-const Samples& samples();
+extern const Samples kSamples;
+/// Inline, so that a twin reads its sample straight from the table.
+inline const Samples& samples() {
+    return kSamples;
+}
 
 /// One light record, as the renderer writes it.
 struct Light {
