@@ -256,7 +256,8 @@ double highlight(const ZFloatVector& normal, const ZFloatVector& view, const ZFl
         if (l.diffuse) {
             const double factor = static_cast<double>(q) * s.kd;
             for (unsigned i = 0; i < 3; ++i)
-                diffuse[i] += static_cast<double>(s.color[i]) * l.intensity[i] * factor;
+                diffuse[i] = static_cast<float>(diffuse[i] + static_cast<double>(s.color[i]) *
+                                                                 l.intensity[i] * factor);
         }
         if (l.specular) {
             const ZFloatVector view = -samples().rayDirection[k];
@@ -265,8 +266,9 @@ double highlight(const ZFloatVector& normal, const ZFloatVector& view, const ZFl
             const double kSpec = highlight(normal, view, l.direction, q, point, axisEye,
                                            s.objectToWorld, s.worldToEye, r1, r2);
             for (unsigned i = 0; i < 3; ++i)
-                specular[i] +=
-                    static_cast<double>(s.specularColor[i] * l.intensity[i]) * kSpec * s.ks;
+                specular[i] = static_cast<float>(
+                    specular[i] +
+                    static_cast<double>(s.specularColor[i] * l.intensity[i]) * kSpec * s.ks);
         }
     }
     ZFloatVector result = (diffuse + specular) + ambient;

@@ -291,7 +291,7 @@ float gradients[kTableSize][3];
 bool firstUse = true;
 
 float gradientComponent() {
-    return static_cast<float>(((random() % 512) - 256) * 0.00390625);
+    return static_cast<float>(static_cast<double>((random() % 512) - 256) * 0.00390625);
 }
 
 void buildTables() {

@@ -17,13 +17,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +178,7 @@ std::string encodePng(const PngContent& content) {
     std::vector<std::vector<png_byte>> bytes;
     for (const auto& row : content.rows) bytes.emplace_back(row.begin(), row.end());
     std::vector<png_bytep> rows;
+    rows.reserve(bytes.size());
     for (auto& row : bytes) rows.push_back(row.data());
     std::vector<png_color> palette;
     for (size_t i = 0; i + 2 < content.palette.size(); i += 3)
@@ -370,7 +371,7 @@ TEST(ImageFiles, ExrKeepsFloatValuesExactly) {
         ASSERT_EQ(back.height, 4);
         ASSERT_EQ(back.rgba.size(), image.rgba.size());
         for (size_t i = 0; i < image.rgba.size(); ++i)
-            EXPECT_EQ(std::memcmp(&back.rgba[i], &image.rgba[i], sizeof(float)), 0)
+            EXPECT_EQ(std::bit_cast<uint32_t>(back.rgba[i]), std::bit_cast<uint32_t>(image.rgba[i]))
                 << name << ": float " << i << " was " << image.rgba[i] << ", read " << back.rgba[i];
     }
 }
@@ -463,7 +464,8 @@ TEST(ImageFiles, PngReaderExpandsEveryLayoutToRgba) {
         for (int x = 0; x < 8; ++x) {
             const int v = 1000 * (8 * y + x) + 7, a = 0xFFFF - v;
             bytes.insert(bytes.end(), {v >> 8, v & 0xFF, a >> 8, a & 0xFF});
-            everyPass.pixels.push_back({v * w, v * w, v * w, a * w});
+            const float gray = float(v) * w, alpha = float(a) * w;
+            everyPass.pixels.push_back({gray, gray, gray, alpha});
         }
         everyPass.content.rows.push_back(bytes);
     }
@@ -802,8 +804,9 @@ void expectDrawn(const Image& image, int x, int y, int scale, const std::vector<
         for (int px = 0; px < image.width; ++px) {
             bool set = false;
             const int64_t dx = int64_t(px) - x, dy = int64_t(py) - y;
-            if (dx >= 0 && dy >= 0 && dy < 8 * scale) {
-                const int64_t ch = dx / (6 * scale), col = (dx % (6 * scale)) / scale;
+            const int64_t glyphWidth = 6 * int64_t(scale), glyphHeight = 8 * int64_t(scale);
+            if (dx >= 0 && dy >= 0 && dy < glyphHeight) {
+                const int64_t ch = dx / glyphWidth, col = (dx % glyphWidth) / scale;
                 if (ch < int64_t(arts.size()) && col < 5)
                     set = artBit(arts[size_t(ch)], int(col), int(dy / scale));
             }
@@ -1030,7 +1033,7 @@ TEST(ContactSheet, LayoutSizes) {
 class Sheets : public ::testing::Test {
   protected:
     std::string image(const std::string& name, const Image& content) {
-        const std::string path = dir / name;
+        std::string path = dir / name;
         EXPECT_TRUE(zinnor::render::writeImage(content, path)) << path;
         return path;
     }
@@ -1206,7 +1209,7 @@ TEST_F(Sheets, BadArgumentsFailAndLeaveTheSheetAlone) {
 class ImageCommands : public ztest::HostTest {
   protected:
     std::string image(const std::string& name, const Image& content) {
-        const std::string path = dir / name;
+        std::string path = dir / name;
         EXPECT_TRUE(zinnor::render::writeImage(content, path)) << path;
         return path;
     }

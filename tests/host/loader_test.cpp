@@ -46,7 +46,7 @@ class Loading : public ztest::HostTest {
     }
 
     std::string writeFile(const std::string& name, const std::string& bytes) {
-        const std::string path = scratch + "/" + name;
+        std::string path = scratch + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         written.push_back(path);
         return path;
