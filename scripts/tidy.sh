@@ -2,8 +2,9 @@
 # Runs clang-tidy 14 with the repository's .clang-tidy over the C++ sources git
 # knows about, or over the FILES and folders given, using the dev build's
 # compile_commands.json (configure it first: cmake --preset dev), eight files at
-# a time. Prints each finding once, then the count per check. With --check,
-# exits 1 if there is any finding.
+# a time; headers are checked through the sources that include them. Prints each
+# finding once, then the count per check. With --check, exits 1 if there is any
+# finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
