@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs to build and run, if any are missing.
-# Used by tour.sh and test.sh; safe to run again (it does nothing when all are there).
+# Used by tour.sh, test.sh and format.sh; safe to run again (it does nothing when all are there).
 set -euo pipefail
 
 packages=(
@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libedit-dev libpng-dev libopenexr-dev libembree-dev
   libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
+  clang-format-14
 )
 
 missing=()

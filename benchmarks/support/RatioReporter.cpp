@@ -8,8 +8,10 @@ namespace zbench {
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-        if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-        const std::string name = r.benchmark_name();
+        // With repetitions, the median of them replaces each single run's figures.
+        const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+        if ((r.run_type != Run::RT_Iteration && !median) || r.error_occurred) continue;
+        const std::string name = r.run_name.str();
         Figures f;
         f.nanoseconds = r.GetAdjustedRealTime();
         auto it = r.counters.find("allocs/sample");

@@ -1,5 +1,6 @@
 // Prints, after the usual table, each host benchmark's time as a ratio of its
 // inlined twin measured in the same run: "BM_X/host" against "BM_X/inline".
+// With --benchmark_repetitions, each figure is the median of the repetitions.
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -1,13 +1,12 @@
 // Behaviour of the flame texture "Flame" and of the fire noise it shares with the lava texture.
 #include "support/HostFixture.h"
+// The shared noise is built into this test too, so that its tables and reference
+// values can be checked directly; the plug-in keeps its own copy.
+#include "textures/fireNoise.h"
 
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
-
-// The shared noise is compiled into this test too, so that its tables and reference
-// values can be checked directly; the plug-in keeps its own copy.
-#include "../../textures/fireNoise.cpp"
 
 #include <chrono>
 #include <cmath>

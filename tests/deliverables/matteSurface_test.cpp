@@ -5,11 +5,7 @@
 
 namespace {
 
-struct Light {
-    float dir[3];
-    float intensity[3];
-    bool ambient, diffuse;
-};
+using ztest::Light;
 
 struct MatteCase {
     const char* why;
@@ -27,11 +23,6 @@ class MatteSurface : public ztest::HostTest {
         eval("createNode matteSurface -n m;");
         set("m.color", {0.5, 1.0, 2.0});
         set("m.incandescence", {0.1, 0.2, 0.3});
-    }
-    void setLight(int i, const Light& l) {
-        set("m.lightDataArray[" + std::to_string(i) + "]",
-            {l.dir[0], l.dir[1], l.dir[2], l.intensity[0], l.intensity[1], l.intensity[2],
-             l.ambient ? 1.0 : 0.0, l.diffuse ? 1.0 : 0.0, 0.0, 1.0});
     }
 };
 
@@ -83,7 +74,8 @@ TEST_F(MatteSurface, LightTable) {
         set("m.incandescence", {0.1, 0.2, 0.3});
         set("m.normalCamera", {c.normal[0], c.normal[1], c.normal[2]});
         set("m.diffuseReflectivity", {c.kd});
-        for (size_t i = 0; i < c.lights.size(); ++i) setLight(static_cast<int>(i), c.lights[i]);
+        for (size_t i = 0; i < c.lights.size(); ++i)
+            setLight("m", static_cast<int>(i), c.lights[i]);
         std::vector<double> out = get("m.outColor");
         ASSERT_EQ(out.size(), 3u);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.expected[i], 1e-6) << "component " << i;
@@ -97,7 +89,7 @@ TEST_F(MatteSurface, DiffuseProductIsRoundedBeforeScalingTheLight) {
     set("m.incandescence", {0, 0, 0});
     set("m.normalCamera", {0, 0, 1});
     set("m.diffuseReflectivity", {kd});
-    setLight(0, {{0, 0, s}, {l, l, l}, false, true});
+    setLight("m", 0, {{0, 0, s}, {l, l, l}, false, true});
     const float expected = 1.0f * (l * (s * kd)) + 0.0f;
     EXPECT_EQ(static_cast<float>(get("m.outColorR")[0]), expected);
 }
@@ -128,7 +120,7 @@ TEST_F(MatteSurface, OtherPlugsAreNotComputed) {
 }
 
 TEST_F(MatteSurface, LightChangesDirtyTheColour) {
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true});
+    setLight("m", 0, {{0, 0, 1}, {1, 1, 1}, true, true});
     get("m.outColor");
     ASSERT_FALSE(isDirty("m.outColor"));
     set("m.lightDataArray[0].lightDirection", {0, 1, 0});
@@ -139,7 +131,7 @@ TEST_F(MatteSurface, LightChangesDirtyTheColour) {
 
 TEST_F(MatteSurface, RemovedLightLeavesNoStaleValue) {
     set("m.normalCamera", {0, 0, 1});
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true});
+    setLight("m", 0, {{0, 0, 1}, {1, 1, 1}, true, true});
     const std::vector<double> lit = get("m.outColor");
     node("m")->removeElement(node("m")->findAttribute("lightDataArray"), 0);
     zinnor::propagateChange(node("m"), node("m")->findAttribute("lightDataArray"), -1);

@@ -10,11 +10,7 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Light {
-    double dir[3];
-    double intensity[3];
-    bool ambient, diffuse;
-};
+using ztest::Light;
 
 // A light at cosine q with the normal (0, 0, 1).
 Light at(double q, bool ambient = false, bool diffuse = true, double intensity = 1.0) {
@@ -36,11 +32,6 @@ class RimFillSurface : public ztest::HostTest {
         set(name + ".incandescence", {0.1, 0.2, 0.3});
         set(name + ".normalCamera", {0, 0, 1});
         set(name + ".pointCamera", {0, 0, -1});
-    }
-    void setLight(const std::string& name, int i, const Light& l, bool specular = false) {
-        set(name + ".lightDataArray[" + std::to_string(i) + "]",
-            {l.dir[0], l.dir[1], l.dir[2], l.intensity[0], l.intensity[1], l.intensity[2],
-             l.ambient ? 1.0 : 0.0, l.diffuse ? 1.0 : 0.0, specular ? 1.0 : 0.0, 0.0});
     }
 };
 
@@ -207,8 +198,11 @@ TEST_F(RimFillSurface, WithoutBackFillItIsThePhongMaterial) {
             set(name + ".power", {k.power});
             set(name + ".specularity", {k.specularity});
             set(name + ".diffuseReflectivity", {k.kd});
-            for (size_t i = 0; i < k.lights.size(); ++i)
-                setLight(name, static_cast<int>(i), k.lights[i], k.specular);
+            for (size_t i = 0; i < k.lights.size(); ++i) {
+                Light light = k.lights[i];
+                light.specular = k.specular;
+                setLight(name, static_cast<int>(i), light);
+            }
         }
         set("r.Boost", {0});
         const std::vector<double> phong = get("p.outColor");

@@ -7,12 +7,7 @@
 
 namespace {
 
-struct Light {
-    double dir[3];
-    double intensity[3];
-    bool ambient, diffuse, specular;
-    double shadow;
-};
+using ztest::Light;
 
 class ShadowCatcher : public ztest::HostTest {
   protected:
@@ -20,11 +15,6 @@ class ShadowCatcher : public ztest::HostTest {
         HostTest::SetUp();
         load("shadowCatcher");
         eval("createNode ShadowMatte -n m;");
-    }
-    void setLight(int i, const Light& l) {
-        set("m.lightDataArray[" + std::to_string(i) + "]",
-            {l.dir[0], l.dir[1], l.dir[2], l.intensity[0], l.intensity[1], l.intensity[2],
-             l.ambient ? 1.0 : 0.0, l.diffuse ? 1.0 : 0.0, l.specular ? 1.0 : 0.0, l.shadow});
     }
 };
 
@@ -62,7 +52,8 @@ TEST_F(ShadowCatcher, ShadowTable) {
         if (host().graph.find("m")) eval("delete m;");
         eval("createNode ShadowMatte -n m;");
         set("m.ViewColor", {c.viewColor ? 1.0 : 0.0});
-        for (size_t i = 0; i < c.lights.size(); ++i) setLight(static_cast<int>(i), c.lights[i]);
+        for (size_t i = 0; i < c.lights.size(); ++i)
+            setLight("m", static_cast<int>(i), c.lights[i]);
         EXPECT_EQ(get("m.outColor"), (std::vector<double>{c.colour, c.colour, c.colour}));
         EXPECT_EQ(get("m.outTransparency"),
                   (std::vector<double>{c.transparency, c.transparency, c.transparency}));
@@ -77,7 +68,7 @@ TEST_F(ShadowCatcher, AnyOutputRequestComputesAndCleansBoth) {
     for (const char* p : plugs) {
         SCOPED_TRACE(p);
         fraction += 0.125;
-        setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true, false, fraction});
+        setLight("m", 0, {{0, 0, 1}, {1, 1, 1}, true, true, false, fraction});
         ASSERT_TRUE(isDirty("m.outColor"));
         ASSERT_TRUE(isDirty("m.outTransparency"));
         const uint64_t before = node("m")->computeCount;
@@ -94,7 +85,7 @@ TEST_F(ShadowCatcher, AnyOutputRequestComputesAndCleansBoth) {
 }
 
 TEST_F(ShadowCatcher, InputsDirtyBothOutputs) {
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true, false, 0.5});
+    setLight("m", 0, {{0, 0, 1}, {1, 1, 1}, true, true, false, 0.5});
     const char* commands[] = {"setAttr m.ViewColor 0;",
                               "setAttr m.lightDataArray[0].lightShadowFraction 0.25;",
                               "setAttr m.lightDataArray[0].lightIntensity.lightIntensityG 3;",
@@ -112,8 +103,8 @@ TEST_F(ShadowCatcher, InputsDirtyBothOutputs) {
 }
 
 TEST_F(ShadowCatcher, ARemovedLightNoLongerCounts) {
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true, false, 0.5});
-    setLight(3, {{0, 0, 1}, {1, 1, 1}, true, true, false, 0.25});
+    setLight("m", 0, {{0, 0, 1}, {1, 1, 1}, true, true, false, 0.5});
+    setLight("m", 3, {{0, 0, 1}, {1, 1, 1}, true, true, false, 0.25});
     EXPECT_EQ(get("m.outTransparency"), (std::vector<double>{0.75, 0.75, 0.75}));
     node("m")->removeElement(node("m")->findAttribute("lightDataArray"), 0);
     zinnor::propagateChange(node("m"), node("m")->findAttribute("lightDataArray"), -1);
@@ -121,16 +112,16 @@ TEST_F(ShadowCatcher, ARemovedLightNoLongerCounts) {
 }
 
 TEST_F(ShadowCatcher, ALightWhoseFractionWasNeverSetCountsZero) {
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true, false, 0.5});
+    setLight("m", 0, {{0, 0, 1}, {1, 1, 1}, true, true, false, 0.5});
     eval("setAttr m.lightDataArray[4].lightDirection 0 1 0;");
     EXPECT_EQ(get("m.outTransparency"), (std::vector<double>{0.5, 0.5, 0.5}));
 }
 
 TEST_F(ShadowCatcher, NonFiniteFractionsNeitherCrashNorHang) {
     const double inf = std::numeric_limits<double>::infinity();
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true, false, inf});
-    setLight(1, {{0, 0, 1}, {1, 1, 1}, true, true, false, -inf});
-    setLight(2,
+    setLight("m", 0, {{0, 0, 1}, {1, 1, 1}, true, true, false, inf});
+    setLight("m", 1, {{0, 0, 1}, {1, 1, 1}, true, true, false, -inf});
+    setLight("m", 2,
              {{0, 0, 1}, {1, 1, 1}, true, true, false, std::numeric_limits<double>::quiet_NaN()});
     EXPECT_EQ(get("m.outColor").size(), 3u);
     EXPECT_FALSE(isDirty("m.outColor"));

@@ -12,11 +12,7 @@ const double kPi = 3.14159265358979323846;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-struct Light {
-    double dir[3];
-    double intensity[3];
-    bool ambient, diffuse, specular;
-};
+using ztest::Light;
 
 // Every case starts from: colour (0.5, 1, 2), diffuse reflectivity 0.5, specular
 // coefficient 0.5, specular colour (1, 0.5, 0.25), normal (0, 0, 1), the eye
@@ -40,17 +36,12 @@ class SheenSurface : public ztest::HostTest {
         set("s.rayDirection", {0, 0, -1});
         set("s.pointCamera", {0, 0, -5});
     }
-    void setLight(int i, const Light& l) {
-        set("s.lightDataArray[" + std::to_string(i) + "]",
-            {l.dir[0], l.dir[1], l.dir[2], l.intensity[0], l.intensity[1], l.intensity[2],
-             l.ambient ? 1.0 : 0.0, l.diffuse ? 1.0 : 0.0, l.specular ? 1.0 : 0.0, 0.0});
-    }
     // Only the highlight: a white specular-only light, white specular colour, Ks = 1.
     void highlightOnly(double thetaDegrees) {
         set("s.specularColor", {1, 1, 1});
         set("s.specularCoeff", {1});
         const double t = thetaDegrees * kPi / 180.0;
-        setLight(0, {{std::sin(t), 0, std::cos(t)}, {1, 1, 1}, false, false, true});
+        setLight("s", 0, {{std::sin(t), 0, std::cos(t)}, {1, 1, 1}, false, false, true});
     }
 };
 
@@ -110,7 +101,8 @@ TEST_F(SheenSurface, LightTable) {
         SCOPED_TRACE(c.why);
         fresh();
         set("s.transparency", {c.transparency[0], c.transparency[1], c.transparency[2]});
-        for (size_t i = 0; i < c.lights.size(); ++i) setLight(static_cast<int>(i), c.lights[i]);
+        for (size_t i = 0; i < c.lights.size(); ++i)
+            setLight("s", static_cast<int>(i), c.lights[i]);
         expectColor(get("s.outColor"), c.expected, 2e-6);
         EXPECT_EQ(get("s.outTransparency"),
                   (std::vector<double>{c.transparency[0], c.transparency[1], c.transparency[2]}));
@@ -274,7 +266,7 @@ TEST_F(SheenSurface, EqualRoughnessesMakeTheHighlightIsotropic) {
         set("s.axesVector", {axis[0], axis[1], axis[2]});
         set("s.roughness1", {r1});
         set("s.roughness2", {r2});
-        setLight(0, {{0.6, 0.2, 0.7745967}, {1, 1, 1}, false, false, true});
+        setLight("s", 0, {{0.6, 0.2, 0.7745967}, {1, 1, 1}, false, false, true});
         return get("s.outColorR")[0];
     };
     const std::vector<std::vector<double>> axes = {
@@ -296,7 +288,7 @@ TEST_F(SheenSurface, PeakWhereTheCosineRoundsAboveOneStaysFinite) {
     const double n[3] = {0.0231179912, 0.889153481, 0.457024872};
     set("s.normalCamera", {n[0], n[1], n[2]});
     set("s.rayDirection", {-n[0], -n[1], -n[2]});
-    setLight(0, {{n[0], n[1], n[2]}, {1, 1, 1}, false, false, true});
+    setLight("s", 0, {{n[0], n[1], n[2]}, {1, 1, 1}, false, false, true});
     expectColor(get("s.outColor"), {0.5, 0.25, 0.125}, 2e-6);
 }
 
@@ -360,7 +352,7 @@ TEST_F(SheenSurface, GuardedCasesGiveTheirDocumentedResult) {
         set("s.roughness1", {c.r1});
         set("s.roughness2", {c.r2});
         set("s.rayDirection", {c.ray[0], c.ray[1], c.ray[2]});
-        setLight(0, c.light);
+        setLight("s", 0, c.light);
         const std::vector<double> out = get("s.outColor");
         for (double v : out) EXPECT_TRUE(std::isfinite(v)) << v;
         expectColor(out, c.expected, 2e-6);
@@ -371,13 +363,13 @@ TEST_F(SheenSurface, NodeDefaultsWithASpecularLightStayFinite) {
     // The default normal and ray (1, 1, 1) put the eye behind the surface: the
     // light gives its ambient and diffuse parts, C x (1 + 0.8), and no highlight.
     eval("delete s; createNode sheenSurface -n s;");
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true, true});
+    setLight("s", 0, {{0, 0, 1}, {1, 1, 1}, true, true, true});
     expectColor(get("s.outColor"), {0.0, 0.58824 * 1.8, 0.644 * 1.8}, 2e-6);
 }
 
 TEST_F(SheenSurface, EachOutputIsComputedOnItsOwn) {
     set("s.transparency", {0.25, 0.5, 0.75});
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true, true});
+    setLight("s", 0, {{0, 0, 1}, {1, 1, 1}, true, true, true});
 
     // A transparency request leaves the colour unwritten and dirty.
     EXPECT_EQ(get("s.outTransparencyR"), (std::vector<double>{0.25}));
@@ -419,7 +411,7 @@ TEST_F(SheenSurface, InputsDirtyTheirOutputs) {
         {"the specular coefficient", "setAttr s.specularCoeff 0.1;", true, false},
         {"a transparency child: both outputs", "setAttr s.transparencyG 0.5;", true, true},
     };
-    setLight(0, {{0, 0, 1}, {1, 1, 1}, true, true, true});
+    setLight("s", 0, {{0, 0, 1}, {1, 1, 1}, true, true, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         get("s.outColor");
@@ -452,7 +444,7 @@ TEST_F(SheenSurface, BadInputsNeitherCrashNorHang) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         fresh();
-        setLight(0, {{0.6, 0, 0.8}, {1, 1, 1}, true, true, true});
+        setLight("s", 0, {{0.6, 0, 0.8}, {1, 1, 1}, true, true, true});
         if (c.count == 1)
             set(c.path, {c.v[0]});
         else

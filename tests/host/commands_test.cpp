@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -275,8 +276,9 @@ TEST_F(Commands, PrintWritesTheValueAndANewLine) {
 }
 
 TEST_F(Commands, SourceRunsAFileAndKeepsItsProcedures) {
-    char path[] = "/tmp/zinnor-source-XXXXXX.zs";
-    const int fd = ::mkstemps(path, 3);
+    std::string path =
+        (std::filesystem::temp_directory_path() / "zinnor-source-XXXXXX.zs").string();
+    const int fd = ::mkstemps(path.data(), 3);
     ASSERT_GE(fd, 0);
     ::close(fd);
     std::ofstream(path) << "global proc float doubled(float $x) { return 2 * $x; }\n"
@@ -289,9 +291,9 @@ TEST_F(Commands, SourceRunsAFileAndKeepsItsProcedures) {
     ztest::StreamCapture capture;
     zinnor::lang::ExecResult r = run(std::string("source \"") + path + "\";");
     capture.stop();
-    EXPECT_EQ(r.error, std::string(path) + ":2:1: setAttr: node 'm' has no attribute 'nope'");
+    EXPECT_EQ(r.error, path + ":2:1: setAttr: node 'm' has no attribute 'nope'");
     EXPECT_EQ(capture.out(), "1\n");
-    std::remove(path);
+    std::remove(path.c_str());
 }
 
 TEST_F(Commands, UndoRestoresAndRedoRepeats) {

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iomanip>
 #include <limits>
@@ -43,8 +44,9 @@ std::vector<std::string> pieces(const ZStringArray& array) {
 // what was written there. Does not flush stderr itself: output still buffered
 // when the descriptor is restored would be missing.
 std::string captureStderr(const std::function<void()>& body) {
-    char path[] = "/tmp/foundation_test_stderr_XXXXXX";
-    const int file = mkstemp(path);
+    std::string path =
+        (std::filesystem::temp_directory_path() / "foundation_test_stderr_XXXXXX").string();
+    const int file = mkstemp(path.data());
     if (file < 0) return "<mkstemp failed>";
     const int saved = dup(2);
     dup2(file, 2);
@@ -58,7 +60,7 @@ std::string captureStderr(const std::function<void()>& body) {
     while ((n = read(file, buffer, sizeof(buffer))) > 0)
         text.append(buffer, static_cast<size_t>(n));
     close(file);
-    unlink(path);
+    unlink(path.c_str());
     return text;
 }
 

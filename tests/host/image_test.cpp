@@ -7,14 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ImathBox.h>
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfOutputFile.h>
+#include <half.h>
+#include <png.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <csetjmp>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,154 +128,157 @@ bool isRoot() {
     return ::geteuid() == 0;
 }
 
-// A PNG encoder of our own, independent of the one under test: stored
-// (uncompressed) deflate blocks, so any colour type and bit depth can be made.
+// PNG fixtures written with libpng: any colour type, bit depth, palette,
+// transparency and interlacing the reader must expand.
 
-uint32_t crc32(const std::string& bytes) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+/// What a PNG fixture holds. `rows` are each image row's bytes as the file stores
+/// them: samples of under 8 bits packed, 16-bit samples most significant byte first.
+/// `transparency` is the tRNS chunk's content: one alpha per palette entry, the
+/// transparent gray value, or the transparent red, green and blue.
+struct PngContent {
+    uint32_t width = 1, height = 1;
+    int depth = 8;
+    int colorType = PNG_COLOR_TYPE_GRAY;
+    bool interlaced = false;
+    std::vector<std::vector<int>> rows;
+    std::vector<int> palette;  // r g b r g b ...
+    std::vector<int> transparency;
+    bool stored = false;  // deflate without compression, so that the image data is large
+};
+
+void appendToString(png_structp png, png_bytep data, size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+/// Runs `body(png, info)` on a libpng writer whose bytes go to the returned string; libpng's
+/// own error handler reports a refusal, and the test fails.
+template <typename Body>
+std::string pngBytes(Body body) {
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        ADD_FAILURE() << "libpng could not make a writer";
+        png_destroy_write_struct(&png, nullptr);
+        return bytes;
     }
-    return c ^ 0xFFFFFFFFu;
-}
-
-std::string bigEndian(uint32_t v) {
-    return {char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
-}
-
-std::string chunk(const std::string& type, const std::string& data) {
-    return bigEndian(uint32_t(data.size())) + type + data + bigEndian(crc32(type + data));
-}
-
-std::string zlibStored(const std::string& raw) {
-    std::string out = "\x78\x01";
-    size_t pos = 0;
-    do {
-        const size_t n = std::min<size_t>(raw.size() - pos, 65535);
-        const bool last = pos + n == raw.size();
-        out += char(last ? 1 : 0);
-        out += char(n & 0xFF);
-        out += char(n >> 8);
-        out += char(~n & 0xFF);
-        out += char((~n >> 8) & 0xFF);
-        out += raw.substr(pos, n);
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
+    // `body` must not make objects with destructors: an error jumps back here past them.
+    if (setjmp(png_jmpbuf(png))) {
+        ADD_FAILURE() << "libpng refused to write the fixture";
+        png_destroy_write_struct(&png, &info);
+        return std::string();
     }
-    return out + bigEndian((b << 16) | a);
+    png_set_write_fn(png, &bytes, appendToString, nullptr);
+    body(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+std::string encodePng(const PngContent& content) {
+    std::vector<std::vector<png_byte>> bytes;
+    for (const auto& row : content.rows) bytes.emplace_back(row.begin(), row.end());
+    std::vector<png_bytep> rows;
+    rows.reserve(bytes.size());
+    for (auto& row : bytes) rows.push_back(row.data());
+    std::vector<png_color> palette;
+    for (size_t i = 0; i + 2 < content.palette.size(); i += 3)
+        palette.push_back({png_byte(content.palette[i]), png_byte(content.palette[i + 1]),
+                           png_byte(content.palette[i + 2])});
+    std::vector<png_byte> alphas;
+    png_color_16 transparent{};
+    if (content.colorType == PNG_COLOR_TYPE_PALETTE) {
+        alphas.assign(content.transparency.begin(), content.transparency.end());
+    } else if (content.transparency.size() == 1) {
+        transparent.gray = png_uint_16(content.transparency[0]);
+    } else if (content.transparency.size() == 3) {
+        transparent.red = png_uint_16(content.transparency[0]);
+        transparent.green = png_uint_16(content.transparency[1]);
+        transparent.blue = png_uint_16(content.transparency[2]);
+    }
+    return pngBytes([&](png_structp png, png_infop info) {
+        if (content.stored) png_set_compression_level(png, 0);
+        png_set_IHDR(png, info, content.width, content.height, content.depth, content.colorType,
+                     content.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+        if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+        if (!content.transparency.empty() && alphas.empty())
+            png_set_tRNS(png, info, nullptr, 1, &transparent);
+        png_write_info(png, info);
+        png_write_image(png, rows.data());  // all seven passes when interlaced
+        png_write_end(png, nullptr);
+    });
 }
 
 const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
 
-struct PngContent {
-    uint32_t width = 1, height = 1;
-    int depth = 8;
-    int colorType = 0;  // 0 gray, 2 RGB, 3 palette, 4 gray+alpha, 6 RGBA
-    bool interlaced = false;
-    std::vector<std::vector<int>>
-        scanlines;             // bytes of each row (or interlace pass row), without the filter byte
-    std::vector<int> palette;  // r g b r g b ...
-    std::vector<int> transparency;  // the tRNS chunk's bytes
-};
+/// The chunks of a PNG file in order, each its type and content.
+using PngChunks = std::vector<std::pair<std::string, std::string>>;
 
-std::string bytesOf(const std::vector<int>& values) {
-    std::string s;
-    for (int v : values) s += char(v);
-    return s;
+PngChunks chunksOf(const std::string& png) {
+    PngChunks chunks;
+    size_t at = kPngSignature.size();
+    while (at + 12 <= png.size()) {
+        const uint32_t length = png_get_uint_32(reinterpret_cast<png_const_bytep>(&png[at]));
+        chunks.emplace_back(png.substr(at + 4, 4), png.substr(at + 8, length));
+        at += 12 + size_t(length);
+    }
+    return chunks;
 }
 
-std::string encodePng(const PngContent& content) {
-    std::string header = bigEndian(content.width) + bigEndian(content.height);
-    header += char(content.depth);
-    header += char(content.colorType);
-    header += std::string(2, '\0');
-    header += char(content.interlaced ? 1 : 0);
-    std::string raw;
-    for (const auto& line : content.scanlines) raw += '\0' + bytesOf(line);
-    std::string png = kPngSignature + chunk("IHDR", header);
-    if (!content.palette.empty()) png += chunk("PLTE", bytesOf(content.palette));
-    if (!content.transparency.empty()) png += chunk("tRNS", bytesOf(content.transparency));
-    return png + chunk("IDAT", zlibStored(raw)) + chunk("IEND", "");
+/// A PNG made of exactly these chunks by libpng's raw chunk writer, which adds the
+/// lengths and CRCs: for headers and data that its image writer refuses to make.
+std::string pngOf(const PngChunks& chunks) {
+    return pngBytes([&](png_structp png, png_infop) {
+        png_write_sig(png);
+        for (const auto& [type, data] : chunks)
+            png_write_chunk(png, reinterpret_cast<png_const_bytep>(type.c_str()),
+                            reinterpret_cast<png_const_bytep>(data.data()), data.size());
+    });
 }
 
-// A small OpenEXR writer of our own (scanline, uncompressed), to make files with
-// channel sets, pixel types and data windows the module itself never writes.
-
-template <typename T>
-std::string littleEndian(T v) {
-    std::string s(sizeof(T), '\0');
-    std::memcpy(s.data(), &v,
-                sizeof(T));  // the machines we build for are little-endian, like the format
-    return s;
+/// The header chunk's content with another width and height.
+std::string resizedHeader(std::string header, uint32_t width, uint32_t height) {
+    png_save_uint_32(reinterpret_cast<png_bytep>(&header[0]), width);
+    png_save_uint_32(reinterpret_cast<png_bytep>(&header[4]), height);
+    return header;
 }
 
-std::string attribute(const std::string& name, const std::string& type, const std::string& value) {
-    return name + '\0' + type + '\0' + littleEndian<int32_t>(int32_t(value.size())) + value;
-}
+// OpenEXR fixtures written with OpenEXR: channel sets, pixel types and data windows
+// the module itself never writes.
 
 struct ExrChannel {
-    std::string name;  // channels must be given in alphabetical order
-    bool half;
-    std::vector<float> values;  // for half channels, values a half holds exactly
+    std::string name;
+    Imf::PixelType type;        // HALF or FLOAT
+    std::vector<float> values;  // row after row; a HALF channel stores each rounded to a half
 };
 
-uint16_t toHalf(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    const uint32_t sign = (bits >> 16) & 0x8000u;
-    const int exponent = int((bits >> 23) & 0xFF) - 127 + 15;
-    if ((bits & 0x7FFFFFFFu) == 0) return uint16_t(sign);
-    return uint16_t(sign | (uint32_t(exponent) << 10) |
-                    ((bits >> 13) & 0x3FFu));  // normal values only
-}
-
-std::string encodeExr(int xMin, int yMin, int width, int height,
-                      const std::vector<ExrChannel>& channels) {
-    std::string list;
-    for (const ExrChannel& c : channels)
-        list += c.name + '\0' + littleEndian<int32_t>(c.half ? 1 : 2) + std::string(4, '\0') +
-                littleEndian<int32_t>(1) + littleEndian<int32_t>(1);
-    list += '\0';
-    const std::string window = littleEndian<int32_t>(xMin) + littleEndian<int32_t>(yMin) +
-                               littleEndian<int32_t>(xMin + width - 1) +
-                               littleEndian<int32_t>(yMin + height - 1);
-    std::string header = "\x76\x2f\x31\x01" + littleEndian<int32_t>(2);
-    header += attribute("channels", "chlist", list);
-    header += attribute("compression", "compression", std::string(1, '\0'));
-    header += attribute("dataWindow", "box2i", window);
-    header += attribute("displayWindow", "box2i", window);
-    header += attribute("lineOrder", "lineOrder", std::string(1, '\0'));
-    header += attribute("pixelAspectRatio", "float", littleEndian<float>(1.0f));
-    header +=
-        attribute("screenWindowCenter", "v2f", littleEndian<float>(0) + littleEndian<float>(0));
-    header += attribute("screenWindowWidth", "float", littleEndian<float>(1.0f));
-    header += '\0';
-    // One scanline per chunk, each chunk's channels in order.
-    std::vector<std::string> chunks;
-    for (int y = 0; y < height; ++y) {
-        std::string data;
-        for (const ExrChannel& c : channels)
-            for (int x = 0; x < width; ++x) {
-                const float v = c.values[size_t(y * width + x)];
-                data += c.half ? littleEndian<uint16_t>(toHalf(v)) : littleEndian<float>(v);
-            }
-        chunks.push_back(littleEndian<int32_t>(yMin + y) +
-                         littleEndian<int32_t>(int32_t(data.size())) + data);
+void writeExr(const std::string& path, int xMin, int yMin, int width, int height,
+              const std::vector<ExrChannel>& channels) {
+    const Imath::Box2i window({xMin, yMin}, {xMin + width - 1, yMin + height - 1});
+    Imf::Header header(window, window);
+    header.compression() = Imf::NO_COMPRESSION;
+    Imf::FrameBuffer frame;
+    // Half channels are written from halves converted by the library, since the
+    // writer takes each channel in its own type.
+    std::vector<std::vector<Imath::half>> halves;
+    halves.reserve(channels.size());
+    for (const ExrChannel& c : channels) {
+        ASSERT_EQ(c.values.size(), size_t(width) * size_t(height)) << c.name;
+        header.channels().insert(c.name, Imf::Channel(c.type));
+        if (c.type == Imf::HALF) {
+            halves.emplace_back(c.values.begin(), c.values.end());
+            frame.insert(
+                c.name, Imf::Slice::Make(Imf::HALF, halves.back().data(), window,
+                                         sizeof(Imath::half), sizeof(Imath::half) * size_t(width)));
+        } else {
+            frame.insert(c.name, Imf::Slice::Make(Imf::FLOAT, c.values.data(), window,
+                                                  sizeof(float), sizeof(float) * size_t(width)));
+        }
     }
-    std::string offsets;
-    uint64_t at = header.size() + 8 * size_t(height);
-    for (const std::string& c : chunks) {
-        offsets += littleEndian<uint64_t>(at);
-        at += c.size();
-    }
-    std::string file = header + offsets;
-    for (const std::string& c : chunks) file += c;
-    return file;
+    Imf::OutputFile file(path.c_str(), header);
+    file.setFrameBuffer(frame);
+    file.writePixels(height);
 }
 
 void expectPixel(const Image& image, int x, int y, Pixel want, float tolerance,
@@ -359,27 +371,30 @@ TEST(ImageFiles, ExrKeepsFloatValuesExactly) {
         ASSERT_EQ(back.height, 4);
         ASSERT_EQ(back.rgba.size(), image.rgba.size());
         for (size_t i = 0; i < image.rgba.size(); ++i)
-            EXPECT_EQ(std::memcmp(&back.rgba[i], &image.rgba[i], sizeof(float)), 0)
+            EXPECT_EQ(std::bit_cast<uint32_t>(back.rgba[i]), std::bit_cast<uint32_t>(image.rgba[i]))
                 << name << ": float " << i << " was " << image.rgba[i] << ", read " << back.rgba[i];
     }
 }
 
 TEST(ImageFiles, PngReaderExpandsEveryLayoutToRgba) {
     const float g = 1.0f / 255.0f, w = 1.0f / 65535.0f;
+    const int kGray = PNG_COLOR_TYPE_GRAY, kGrayAlpha = PNG_COLOR_TYPE_GRAY_ALPHA,
+              kRgb = PNG_COLOR_TYPE_RGB, kRgba = PNG_COLOR_TYPE_RGBA,
+              kPalette = PNG_COLOR_TYPE_PALETTE;
     struct Row {
         const char* what;
         PngContent content;
         std::vector<Pixel> pixels;  // row after row
     };
-    const Row rows[] = {
+    std::vector<Row> rows = {
         {"gray 8",
-         {3, 1, 8, 0, false, {{0, 128, 255}}, {}, {}},
+         {3, 1, 8, kGray, false, {{0, 128, 255}}, {}, {}},
          {{0, 0, 0, 1}, {128 * g, 128 * g, 128 * g, 1}, {1, 1, 1, 1}}},
         {"gray 16, bytes most significant first",
-         {2, 1, 16, 0, false, {{0x12, 0x34, 0xFF, 0xFF}}, {}, {}},
+         {2, 1, 16, kGray, false, {{0x12, 0x34, 0xFF, 0xFF}}, {}, {}},
          {{0x1234 * w, 0x1234 * w, 0x1234 * w, 1}, {1, 1, 1, 1}}},
         {"gray 1 bit",
-         {8, 1, 1, 0, false, {{0xB0}}, {}, {}},
+         {8, 1, 1, kGray, false, {{0xB0}}, {}, {}},
          {{1, 1, 1, 1},
           {0, 0, 0, 1},
           {1, 1, 1, 1},
@@ -389,49 +404,72 @@ TEST(ImageFiles, PngReaderExpandsEveryLayoutToRgba) {
           {0, 0, 0, 1},
           {0, 0, 0, 1}}},
         {"gray 4 bits",
-         {2, 1, 4, 0, false, {{0x3F}}, {}, {}},
+         {2, 1, 4, kGray, false, {{0x3F}}, {}, {}},
          {{0.2f, 0.2f, 0.2f, 1}, {1, 1, 1, 1}}},
         {"gray with a transparent value",
-         {2, 1, 8, 0, false, {{128, 64}}, {}, {0, 128}},
+         {2, 1, 8, kGray, false, {{128, 64}}, {}, {128}},
          {{128 * g, 128 * g, 128 * g, 0}, {64 * g, 64 * g, 64 * g, 1}}},
         {"gray and alpha 8",
-         {2, 1, 8, 4, false, {{10, 20, 200, 255}}, {}, {}},
+         {2, 1, 8, kGrayAlpha, false, {{10, 20, 200, 255}}, {}, {}},
          {{10 * g, 10 * g, 10 * g, 20 * g}, {200 * g, 200 * g, 200 * g, 1}}},
         {"gray and alpha 16",
-         {1, 1, 16, 4, false, {{0x00, 0x10, 0x80, 0x00}}, {}, {}},
+         {1, 1, 16, kGrayAlpha, false, {{0x00, 0x10, 0x80, 0x00}}, {}, {}},
          {{16 * w, 16 * w, 16 * w, 0x8000 * w}}},
         {"rgb 8, two rows",
-         {2, 2, 8, 2, false, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {}, {}},
+         {2, 2, 8, kRgb, false, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {}, {}},
          {{1 * g, 2 * g, 3 * g, 1},
           {4 * g, 5 * g, 6 * g, 1},
           {7 * g, 8 * g, 9 * g, 1},
           {10 * g, 11 * g, 12 * g, 1}}},
         {"rgb 16",
-         {1, 1, 16, 2, false, {{0x01, 0x02, 0x80, 0x00, 0xFF, 0xFE}}, {}, {}},
+         {1, 1, 16, kRgb, false, {{0x01, 0x02, 0x80, 0x00, 0xFF, 0xFE}}, {}, {}},
          {{0x0102 * w, 0x8000 * w, 0xFFFE * w, 1}}},
         {"rgba 8",
-         {1, 2, 8, 6, false, {{9, 8, 7, 6}, {255, 0, 0, 0}}, {}, {}},
+         {1, 2, 8, kRgba, false, {{9, 8, 7, 6}, {255, 0, 0, 0}}, {}, {}},
          {{9 * g, 8 * g, 7 * g, 6 * g}, {1, 0, 0, 0}}},
         {"rgba 16",
-         {1, 1, 16, 6, false, {{0, 1, 0, 2, 0, 3, 0x7F, 0xFF}}, {}, {}},
+         {1, 1, 16, kRgba, false, {{0, 1, 0, 2, 0, 3, 0x7F, 0xFF}}, {}, {}},
          {{1 * w, 2 * w, 3 * w, 0x7FFF * w}}},
         {"palette",
-         {3, 1, 8, 3, false, {{2, 0, 1}}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {}},
+         {3, 1, 8, kPalette, false, {{2, 0, 1}}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {}},
          {{0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}},
         {"palette with transparency",
-         {3, 1, 8, 3, false, {{0, 1, 2}}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {0x80, 0x00}},
+         {3, 1, 8, kPalette, false, {{0, 1, 2}}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {0x80, 0x00}},
          {{1, 0, 0, 128 * g}, {0, 1, 0, 0}, {0, 0, 1, 1}}},
         {"palette 2 bits",
-         {4, 1, 2, 3, false, {{0x1B}}, {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}, {}},
+         {4,
+          1,
+          2,
+          kPalette,
+          false,
+          {{0x1B}},
+          {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255},
+          {}},
          {{0, 0, 0, 1}, {85 * g, 85 * g, 85 * g, 1}, {170 * g, 170 * g, 170 * g, 1}, {1, 1, 1, 1}}},
+        {"rgb with a transparent colour",
+         {2, 1, 8, kRgb, false, {{1, 2, 3, 4, 5, 6}}, {}, {4, 5, 6}},
+         {{1 * g, 2 * g, 3 * g, 1}, {4 * g, 5 * g, 6 * g, 0}}},
         // Adam7 passes of a 2x2 image: (0,0) in pass 1, (1,0) in pass 6, row 1 in pass 7.
         {"interlaced rgb",
-         {2, 2, 8, 2, true, {{10, 10, 10}, {20, 20, 20}, {30, 30, 30, 40, 40, 40}}, {}, {}},
+         {2, 2, 8, kRgb, true, {{10, 10, 10, 20, 20, 20}, {30, 30, 30, 40, 40, 40}}, {}, {}},
          {{10 * g, 10 * g, 10 * g, 1},
           {20 * g, 20 * g, 20 * g, 1},
           {30 * g, 30 * g, 30 * g, 1},
           {40 * g, 40 * g, 40 * g, 1}}},
     };
+    // Every one of the seven passes holds pixels of an 8x8 image.
+    Row everyPass{"interlaced gray and alpha 16, 8x8", {8, 8, 16, kGrayAlpha, true}, {}};
+    for (int y = 0; y < 8; ++y) {
+        std::vector<int> bytes;
+        for (int x = 0; x < 8; ++x) {
+            const int v = 1000 * (8 * y + x) + 7, a = 0xFFFF - v;
+            bytes.insert(bytes.end(), {v >> 8, v & 0xFF, a >> 8, a & 0xFF});
+            const float gray = float(v) * w, alpha = float(a) * w;
+            everyPass.pixels.push_back({gray, gray, gray, alpha});
+        }
+        everyPass.content.rows.push_back(bytes);
+    }
+    rows.push_back(everyPass);
     TempDir dir;
     for (const Row& row : rows) {
         const std::string path = dir / "layout.png";
@@ -460,9 +498,9 @@ TEST(ImageFiles, ExrReaderTakesWhatChannelsThereAre) {
          0,
          2,
          2,
-         {{"B", false, {0.3f, 0.4f, 0.7f, 0.8f}},
-          {"G", false, {0.2f, 0.25f, 0.6f, 0.65f}},
-          {"R", false, {1.5f, -0.25f, 3, 4}}},
+         {{"B", Imf::FLOAT, {0.3f, 0.4f, 0.7f, 0.8f}},
+          {"G", Imf::FLOAT, {0.2f, 0.25f, 0.6f, 0.65f}},
+          {"R", Imf::FLOAT, {1.5f, -0.25f, 3, 4}}},
          {{1.5f, 0.2f, 0.3f, 1},
           {-0.25f, 0.25f, 0.4f, 1},
           {3, 0.6f, 0.7f, 1},
@@ -472,31 +510,38 @@ TEST(ImageFiles, ExrReaderTakesWhatChannelsThereAre) {
          0,
          2,
          1,
-         {{"A", true, {0.5f, 1}},
-          {"B", true, {2, -1.5f}},
-          {"G", true, {0.25f, 0}},
-          {"R", true, {1, 0.125f}}},
+         {{"A", Imf::HALF, {0.5f, 1}},
+          {"B", Imf::HALF, {2, -1.5f}},
+          {"G", Imf::HALF, {0.25f, 0}},
+          {"R", Imf::HALF, {1, 0.125f}}},
          {{1, 0.25f, 2, 0.5f}, {0.125f, 0, -1.5f, 1}}},
         {"luminance only",
          0,
          0,
          3,
          1,
-         {{"Y", true, {0, 0.5f, 8}}},
+         {{"Y", Imf::HALF, {0, 0.5f, 8}}},
          {{0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}, {8, 8, 8, 1}}},
-        {"red only", 0, 0, 1, 1, {{"R", false, {0.75f}}}, {{0.75f, 0, 0, 1}}},
+        {"red only", 0, 0, 1, 1, {{"R", Imf::FLOAT, {0.75f}}}, {{0.75f, 0, 0, 1}}},
+        {"half values below and at the ends of the normal range",
+         0,
+         0,
+         4,
+         1,
+         {{"R", Imf::HALF, {0x1p-24f, 0x1p-15f, 65504.0f, -0x1p-20f}}},
+         {{0x1p-24f, 0, 0, 1}, {0x1p-15f, 0, 0, 1}, {65504.0f, 0, 0, 1}, {-0x1p-20f, 0, 0, 1}}},
         {"a data window away from the origin",
          -5,
          20,
          1,
          3,
-         {{"G", false, {1, 2, 3}}, {"R", false, {4, 5, 6}}},
+         {{"G", Imf::FLOAT, {1, 2, 3}}, {"R", Imf::FLOAT, {4, 5, 6}}},
          {{4, 1, 0, 1}, {5, 2, 0, 1}, {6, 3, 0, 1}}},
     };
     TempDir dir;
     for (const Row& row : rows) {
         const std::string path = dir / "channels.exr";
-        writeBytes(path, encodeExr(row.xMin, row.yMin, row.width, row.height, row.channels));
+        writeExr(path, row.xMin, row.yMin, row.width, row.height, row.channels);
         Image image;
         ZStatus s = zinnor::render::readImage(path, image);
         ASSERT_TRUE(s) << row.what << ": " << text(s);
@@ -507,7 +552,7 @@ TEST(ImageFiles, ExrReaderTakesWhatChannelsThereAre) {
                         row.pixels[i], 0, row.what);
     }
     // A file with neither colour nor luminance is refused.
-    writeBytes(dir / "alpha.exr", encodeExr(0, 0, 1, 1, {{"A", false, {1}}}));
+    writeExr(dir / "alpha.exr", 0, 0, 1, 1, {{"A", Imf::FLOAT, {1}}});
     Image image;
     ZStatus s = zinnor::render::readImage(dir / "alpha.exr", image);
     ASSERT_FALSE(s);
@@ -515,17 +560,19 @@ TEST(ImageFiles, ExrReaderTakesWhatChannelsThereAre) {
 }
 
 TEST(ImageFiles, BadFilesGiveErrorsAndLeaveTheImageAlone) {
-    PngContent good{4, 4, 8, 2, false, {}, {}, {}};
-    for (int y = 0; y < 4; ++y) good.scanlines.push_back(std::vector<int>(12, 40 * y));
+    PngContent good{4, 4, 8, PNG_COLOR_TYPE_RGB, false, {}, {}, {}, true};
+    for (int y = 0; y < 4; ++y) good.rows.push_back(std::vector<int>(12, 40 * y));
     const std::string png = encodePng(good);
     std::string badCrc = png;
     badCrc[8 + 8 + 13] ^= 0x55;  // the IHDR chunk's CRC
-    PngContent zeroWidth = good;
-    zeroWidth.width = 0;
-    PngContent huge{200000, 200000, 8, 0, false, {{0}}, {}, {}};
+    const PngChunks chunks = chunksOf(png);
+    ASSERT_EQ(chunks.front().first, "IHDR");
+    PngChunks zeroWidth = chunks, huge = chunks;
+    zeroWidth.front().second = resizedHeader(chunks.front().second, 0, 4);
+    huge.front().second = resizedHeader(chunks.front().second, 200000, 200000);
     // A correct chunk whose content is not zlib data.
-    const std::string notDeflate = kPngSignature + png.substr(8, 25) +
-                                   chunk("IDAT", "this is not deflate") + chunk("IEND", "");
+    const std::string notDeflate =
+        pngOf({chunks.front(), {"IDAT", "this is not deflate"}, {"IEND", ""}});
 
     TempDir dir;
     const std::string exrPath = dir / "good.exr";
@@ -544,9 +591,9 @@ TEST(ImageFiles, BadFilesGiveErrorsAndLeaveTheImageAlone) {
         {"a PNG signature alone", kPngSignature, "truncated"},
         {"a PNG signature and garbage", kPngSignature + std::string(40, 'x'), ""},
         {"a damaged header CRC", badCrc, ""},
-        {"a zero width", encodePng(zeroWidth), ""},
+        {"a zero width", pngOf(zeroWidth), ""},
         {"image data that is not deflate", notDeflate, ""},
-        {"a size too large to hold", encodePng(huge), "too large"},
+        {"a size too large to hold", pngOf(huge), "too large"},
         {"an OpenEXR magic number and garbage", exr.substr(0, 4) + std::string(100, '\x7f'), ""},
     };
     // Valid files cut short at many places, down to the last byte.
@@ -757,8 +804,9 @@ void expectDrawn(const Image& image, int x, int y, int scale, const std::vector<
         for (int px = 0; px < image.width; ++px) {
             bool set = false;
             const int64_t dx = int64_t(px) - x, dy = int64_t(py) - y;
-            if (dx >= 0 && dy >= 0 && dy < 8 * scale) {
-                const int64_t ch = dx / (6 * scale), col = (dx % (6 * scale)) / scale;
+            const int64_t glyphWidth = 6 * int64_t(scale), glyphHeight = 8 * int64_t(scale);
+            if (dx >= 0 && dy >= 0 && dy < glyphHeight) {
+                const int64_t ch = dx / glyphWidth, col = (dx % glyphWidth) / scale;
                 if (ch < int64_t(arts.size()) && col < 5)
                     set = artBit(arts[size_t(ch)], int(col), int(dy / scale));
             }
@@ -985,7 +1033,7 @@ TEST(ContactSheet, LayoutSizes) {
 class Sheets : public ::testing::Test {
   protected:
     std::string image(const std::string& name, const Image& content) {
-        const std::string path = dir / name;
+        std::string path = dir / name;
         EXPECT_TRUE(zinnor::render::writeImage(content, path)) << path;
         return path;
     }
@@ -1161,7 +1209,7 @@ TEST_F(Sheets, BadArgumentsFailAndLeaveTheSheetAlone) {
 class ImageCommands : public ztest::HostTest {
   protected:
     std::string image(const std::string& name, const Image& content) {
-        const std::string path = dir / name;
+        std::string path = dir / name;
         EXPECT_TRUE(zinnor::render::writeImage(content, path)) << path;
         return path;
     }

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -33,8 +34,9 @@ class Loading : public ztest::HostTest {
   protected:
     void SetUp() override {
         HostTest::SetUp();
-        char dir[] = "/tmp/zinnor-loader-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "zinnor-loader-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
         scratch = dir;
     }
     void TearDown() override {
@@ -44,7 +46,7 @@ class Loading : public ztest::HostTest {
     }
 
     std::string writeFile(const std::string& name, const std::string& bytes) {
-        const std::string path = scratch + "/" + name;
+        std::string path = scratch + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         written.push_back(path);
         return path;

@@ -13,12 +13,14 @@ class Stray : public ZPxCommand {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
     ZFnPlugin fn(plugin, "Test", "1.0", "Any");
     fn.registerCommand("testStray", Stray::creator);
     return ZStatus(ZS::kFailure, "the test plug-in refuses to start");
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
     return ZS::kSuccess;
 }

@@ -14,12 +14,14 @@ class Forgotten : public ZPxNode {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
     ZFnPlugin fn(plugin, "Test", "1.0", "Any");
     return fn.registerNode("testForgotten", ZTypeId(0x7F004), Forgotten::creator,
                            Forgotten::initialize);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
     return ZS::kSuccess;
 }

@@ -4,6 +4,7 @@
 #include <OpenZinnor/ZObject.h>
 
 Z_PLUGIN_EXPORT const char ZApiVersion[] = Z_API_VERSION_TEXT;
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
     return ZS::kSuccess;
 }

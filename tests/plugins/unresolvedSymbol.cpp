@@ -6,9 +6,11 @@
 ZStatus zinnorFunctionThatDoesNotExist();
 
 Z_PLUGIN_EXPORT const char ZApiVersion[] = Z_API_VERSION_TEXT;
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject) {
     return zinnorFunctionThatDoesNotExist();
 }
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject) {
     return ZS::kSuccess;
 }

@@ -77,6 +77,12 @@ void HostTest::set(const std::string& path, std::initializer_list<double> values
     zinnor::propagateChange(p.node, p.attr, p.element);
 }
 
+void HostTest::setLight(const std::string& node, int index, const Light& l) {
+    set(node + ".lightDataArray[" + std::to_string(index) + "]",
+        {l.dir[0], l.dir[1], l.dir[2], l.intensity[0], l.intensity[1], l.intensity[2],
+         l.ambient ? 1.0 : 0.0, l.diffuse ? 1.0 : 0.0, l.specular ? 1.0 : 0.0, l.shadow});
+}
+
 std::vector<double> HostTest::get(const std::string& path) {
     zinnor::PlugRef p = plug(path);
     std::vector<double> out;

@@ -18,6 +18,16 @@ std::string pluginPath(const std::string& name);      ///< build/plugins/NAME.so
 std::string testPluginPath(const std::string& name);  ///< build/test-plugins/NAME.so
 std::string sourcePath(const std::string& relative);
 
+/// One record of a material's light data array, as the renderer writes it: the
+/// direction towards the light, its intensity, the parts of the shading it takes
+/// part in, and its shadow fraction.
+struct Light {
+    double dir[3];
+    double intensity[3];
+    bool ambient = false, diffuse = false, specular = false;
+    double shadow = 0;
+};
+
 class HostTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -42,6 +52,8 @@ class HostTest : public ::testing::Test {
     /// Evaluates and reads the numbers of a plug (one per leaf).
     std::vector<double> get(const std::string& path);
     bool isDirty(const std::string& path);
+    /// Writes record `index` of `node`'s lightDataArray.
+    void setLight(const std::string& node, int index, const Light& light);
 };
 
 }  // namespace ztest

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
@@ -11,10 +12,8 @@ namespace ztest {
 namespace {
 
 int tempFile(std::string& path) {
-    char name[] = "/tmp/zinnor-capture-XXXXXX";
-    int fd = ::mkstemp(name);
-    path = name;
-    return fd;
+    path = (std::filesystem::temp_directory_path() / "zinnor-capture-XXXXXX").string();
+    return ::mkstemp(path.data());
 }
 
 std::string readAll(const std::string& path) {
