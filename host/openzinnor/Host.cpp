@@ -3,7 +3,6 @@
 #include "HostState.h"
 #include "base/Diagnostics.h"
 #include "render/ContactSheet.h"
-#include "render/Renderer.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -45,7 +44,7 @@ void HostState::init() {
     graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
     registerSceneCommands(*this);
-    render::registerRenderCommand(*this);
+    registerRenderCommand(*this);
     registerImageCommands(dispatcher);
     createDefaultSceneNodes(*this);
 }

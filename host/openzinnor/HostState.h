@@ -46,5 +46,6 @@ HostState& hostState();
 /// Registers the host's built-in commands with the dispatcher.
 void registerBuiltinCommands(HostState& host);
 void registerSceneCommands(HostState& host);
+void registerRenderCommand(HostState& host);
 
 }  // namespace zinnor
