@@ -2,7 +2,7 @@
 
 #include "HostState.h"
 #include "base/Diagnostics.h"
-#include "render/ContactSheet.h"
+#include "command/Commands.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -43,9 +43,6 @@ void HostState::init() {
     graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
     graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
-    registerSceneCommands(*this);
-    registerRenderCommand(*this);
-    registerImageCommands(dispatcher);
     createDefaultSceneNodes(*this);
 }
 

@@ -43,9 +43,4 @@ struct HostState {
 /// The host's state (made on first use).
 HostState& hostState();
 
-/// Registers the host's built-in commands with the dispatcher.
-void registerBuiltinCommands(HostState& host);
-void registerSceneCommands(HostState& host);
-void registerRenderCommand(HostState& host);
-
 }  // namespace zinnor

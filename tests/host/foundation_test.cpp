@@ -13,6 +13,8 @@
 #include <Foundation/ZTime.h>
 #include <Foundation/ZVector.h>
 
+#include "support/Locale.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -163,19 +165,12 @@ TEST(ZStringNumbers, DoublesWriteSeventeenDigitsAndReadBack) {
 // Parsing and writing use the C conventions even when the process runs in a
 // locale whose decimal separator is a comma.
 TEST(ZStringNumbers, IgnoreProcessLocale) {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"})
-        if (std::setlocale(LC_ALL, name)) {
-            found = name;
-            break;
-        }
-    if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ztest::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be had";
     const bool isDouble = ZString("2.5").isDouble();
     const double value = ZString("2.5").asDouble();
     const ZString written = ZString().set(0.5);
-    std::setlocale(LC_ALL, saved.c_str());
+    comma.restore();
     EXPECT_TRUE(isDouble);
     EXPECT_EQ(value, 2.5);
     EXPECT_EQ(written, "0.5");

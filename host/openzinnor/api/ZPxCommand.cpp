@@ -1,6 +1,7 @@
 // ZPxCommand, ZArgList and the other proxy base classes.
 #include "HostState.h"
 #include "base/Diagnostics.h"
+#include "base/Number.h"
 
 #include <OpenZinnor/ZArgList.h>
 #include <OpenZinnor/ZEvent.h>
@@ -12,9 +13,7 @@
 #include <OpenZinnor/ZPxIkSolver.h>
 #include <OpenZinnor/ZPxToolCommand.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 using namespace zinnor;
 
@@ -148,12 +147,21 @@ ZStatus badIndex(unsigned i) {
     return ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(i) + " does not exist");
 }
 
-bool parseDouble(const std::string& t, double& out) {
-    if (t.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(t.c_str(), &end);
-    return end && *end == '\0';
+// An argument as a number. A number word that is not finite arrives as its
+// printed form ("inf", "-inf", "nan"), which reads back; as text those are not
+// numbers.
+bool parseDouble(const std::string& t, bool isNumber, double& out) {
+    if (parseNumber(t, out)) return true;
+    if (!isNumber) return false;
+    if (t == "inf" || t == "-inf") {
+        out = t[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (t == "nan") {
+        out = std::nan("");
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -164,7 +172,7 @@ int ZArgList::asInt(unsigned index, ZStatus* status) const {
         return 0;
     }
     double d;
-    if (!parseDouble(m_args[index].text, d) || std::isnan(d)) {
+    if (!parseDouble(m_args[index].text, m_args[index].isNumber, d) || std::isnan(d)) {
         setStatus(status,
                   ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " ('" +
                                                      m_args[index].text + "') is not an integer"));
@@ -182,7 +190,7 @@ double ZArgList::asDouble(unsigned index, ZStatus* status) const {
         return 0.0;
     }
     double d;
-    if (!parseDouble(m_args[index].text, d)) {
+    if (!parseDouble(m_args[index].text, m_args[index].isNumber, d)) {
         setStatus(status,
                   ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " ('" +
                                                      m_args[index].text + "') is not a number"));
@@ -207,7 +215,7 @@ bool ZArgList::asBool(unsigned index, ZStatus* status) const {
         return false;
     }
     double d;
-    if (!parseDouble(t, d)) {
+    if (!parseDouble(t, m_args[index].isNumber, d)) {
         setStatus(status, ZStatus(ZS::kInvalidParameter,
                                   "argument " + std::to_string(index) + " is not a boolean"));
         return false;

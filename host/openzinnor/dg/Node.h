@@ -50,6 +50,8 @@ class NodeImpl : public ObjectImpl {
     ~NodeImpl() override;
 
     ZFn::Type apiType() const override { return type->apiType; }
+    /// The plug-in whose code the node runs (null for the host's own types).
+    PluginRecord* code() const { return type->owner.plugin; }
     bool hasFn(ZFn::Type kind) const override;
     bool alive() const override { return m_alive; }
 
