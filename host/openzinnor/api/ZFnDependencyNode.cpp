@@ -1,16 +1,14 @@
 // ZFnDependencyNode over the graph.
 #include "HostState.h"
+#include "api/Support.h"
 
 #include <OpenZinnor/ZFnDependencyNode.h>
 #include <OpenZinnor/ZPxNode.h>
 
 using namespace zinnor;
+using namespace zinnor::api;
 
 namespace {
-
-void setStatus(ZStatus* out, const ZStatus& s) {
-    if (out) *out = s;
-}
 
 ZStatus noNode() {
     return ZStatus(ZS::kInvalidParameter, "the function set has no node");

@@ -1,5 +1,6 @@
 // ZPlug over the graph: names, structure, connections and evaluated values.
 #include "HostState.h"
+#include "api/Support.h"
 #include "dg/Data.h"
 
 #include <OpenZinnor/ZPlug.h>
@@ -8,16 +9,9 @@
 #include <cstring>
 
 using namespace zinnor;
+using namespace zinnor::api;
 
 namespace {
-
-Attribute* attr(const ZObject& o) {
-    return objectAs<Attribute>(o);
-}
-
-void setStatus(ZStatus* out, const ZStatus& s) {
-    if (out) *out = s;
-}
 
 ZStatus nullPlug() {
     return ZStatus(ZS::kInvalidParameter, "the plug is null");
