@@ -3,6 +3,9 @@
 #include "HostState.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
+#include "dag/Dag.h"
+#include "dag/DefaultScene.h"
+#include "dag/HostTypes.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -39,11 +42,11 @@ void HostState::init() {
         undo.purge(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
-    registerHostNodeTypes(*this);
+    registerHostNodeTypes(registry);
     graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
     graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
-    createDefaultSceneNodes(*this);
+    createDefaultSceneNodes(registry, graph);
 }
 
 HostState::~HostState() = default;
@@ -56,7 +59,7 @@ void HostState::clearScene() {
 
 void HostState::newScene() {
     clearScene();
-    createDefaultSceneNodes(*this);
+    createDefaultSceneNodes(registry, graph);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "command/Dispatcher.h"
 #include "command/UndoQueue.h"
-#include "dag/Scene.h"
+#include "dag/ShadingAssignments.h"
 #include "dg/Graph.h"
 #include "lang/Interpreter.h"
 #include "plugin/Loader.h"

@@ -1,6 +1,7 @@
 // The scene the host's own node types make up: the DAG, transforms, shapes,
 // cameras, shading assignments, and the commands that build them.
-#include "dag/Scene.h"
+#include "dag/Dag.h"
+#include "dag/Shapes.h"
 #include "support/HostFixture.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "command/Commands.h"
 #include "command/Outcome.h"
 #include "command/Words.h"
-#include "dag/Scene.h"
+#include "dag/Dag.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,8 +4,11 @@
 #include "command/Commands.h"
 #include "command/Outcome.h"
 #include "command/Words.h"
-#include "dag/Scene.h"
+#include "dag/Dag.h"
+#include "dag/Shapes.h"
 #include "geometry/Mesh.h"
+
+#include <Foundation/ZEulerRotation.h>
 
 #include <cmath>
 #include <memory>
@@ -113,7 +116,8 @@ CommandOutcome primitive(HostState& h, const std::vector<Word>& words, const std
     const Value* name = w.value("-n");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
-    ZStatus status = dag::createShape(h, "mesh", name ? name->asString() : "", kind, t, s);
+    ZStatus status =
+        dag::createShape(h.registry, h.graph, "mesh", name ? name->asString() : "", kind, t, s);
     if (!status) return error(status.errorString().str());
     status = setMeshGeometry(s, std::move(g));
     if (!status) return error(status.errorString().str());
@@ -134,7 +138,8 @@ CommandOutcome camera(HostState& h, const std::vector<Word>& words) {
     const Value* name = w.value("-n");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
-    ZStatus status = dag::createShape(h, "camera", name ? name->asString() : "", "camera", t, s);
+    ZStatus status = dag::createShape(h.registry, h.graph, "camera", name ? name->asString() : "",
+                                      "camera", t, s);
     if (!status) return error(status.errorString().str());
     setNumber(s, "focalLength", fl);
     setNumber(s, "orthographicWidth", ow);
@@ -154,7 +159,8 @@ CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::st
     const Value* name = w.value("-n");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
-    ZStatus status = dag::createShape(h, type, name ? name->asString() : "", type, t, s);
+    ZStatus status =
+        dag::createShape(h.registry, h.graph, type, name ? name->asString() : "", type, t, s);
     if (!status) return error(status.errorString().str());
     setNumber(s, "intensity", intensity);
     if (rgb.size() == 3)
@@ -189,7 +195,8 @@ CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
     const ZVector target = vec(at, ZVector());
     if ((target - eye).length() == 0.0)
         return error("the eye and the point looked at are the same");
-    const ZVector rot = dag::lookAtRotation(eye, target, vec(w.values("-up"), ZVector(0, 1, 0)));
+    const ZVector rot =
+        ZEulerRotation::lookAt(eye, target, vec(w.values("-up"), ZVector(0, 1, 0))).asVector();
     dag::setTransform(t, eye, rot);
     return ok();
 }

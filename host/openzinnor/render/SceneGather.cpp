@@ -1,7 +1,9 @@
 #include "render/SceneGather.h"
 
 #include "base/Diagnostics.h"
-#include "dag/Scene.h"
+#include "dag/Dag.h"
+#include "dag/ShadingAssignments.h"
+#include "dag/Shapes.h"
 #include "dg/Data.h"
 #include "render/Renderer.h"
 
