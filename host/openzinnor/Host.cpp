@@ -75,7 +75,7 @@ HostState& hostState() {
     return *g_host;
 }
 
-Host::Host() : m_impl(nullptr) {}
+Host::Host() = default;
 Host::~Host() = default;
 
 Host& Host::instance() {

@@ -1,5 +1,7 @@
 #include "dag/Dag.h"
 
+#include "dag/DagInfo.h"
+
 #include "dg/Data.h"
 
 #include <Foundation/ZEulerRotation.h>
@@ -11,6 +13,17 @@ namespace zinnor::dag {
 namespace {
 
 const std::vector<NodeImpl*> kNoChildren;
+
+/// The node's place in the tree; null for a node never put in it.
+DagInfo* info(const NodeImpl* n) {
+    return static_cast<DagInfo*>(n->extension.get());
+}
+
+/// The same, made on first use.
+DagInfo& ensureInfo(NodeImpl* n) {
+    if (!n->extension) n->extension = std::make_unique<DagInfo>();
+    return *info(n);
+}
 
 double readDouble(NodeImpl* n, const char* name, double fallback) {
     Attribute* a = n->findAttribute(name);
@@ -42,12 +55,14 @@ bool isTransform(const NodeImpl* n) {
 }
 
 NodeImpl* parentOf(const NodeImpl* n) {
-    if (!n || !n->dag || n->dag->parents.empty()) return nullptr;
-    return n->dag->parents.front();
+    const DagInfo* d = n ? info(n) : nullptr;
+    if (!d || d->parents.empty()) return nullptr;
+    return d->parents.front();
 }
 
 const std::vector<NodeImpl*>& childrenOf(const NodeImpl* n) {
-    return (n && n->dag) ? n->dag->children : kNoChildren;
+    const DagInfo* d = n ? info(n) : nullptr;
+    return d ? d->children : kNoChildren;
 }
 
 std::vector<NodeImpl*> roots(const Graph& graph) {
@@ -69,33 +84,34 @@ ZStatus setParent(NodeImpl* child, NodeImpl* parent) {
         if (p == child)
             return ZStatus(ZS::kInvalidParameter,
                            "'" + child->name + "' cannot be put under itself");
-    if (!child->dag) child->dag = std::make_unique<DagInfo>();
+    DagInfo& placed = ensureInfo(child);
     if (NodeImpl* old = parentOf(child)) {
-        auto& c = old->dag->children;
+        auto& c = info(old)->children;
         c.erase(std::remove(c.begin(), c.end(), child), c.end());
     }
-    child->dag->parents.clear();
+    placed.parents.clear();
     if (parent) {
-        if (!parent->dag) parent->dag = std::make_unique<DagInfo>();
-        child->dag->parents.push_back(parent);
-        parent->dag->children.push_back(child);
+        placed.parents.push_back(parent);
+        ensureInfo(parent).children.push_back(child);
     }
     return ZS::kSuccess;
 }
 
 void nodeRemoved(NodeImpl* n) {
-    if (!n->dag) return;
-    for (NodeImpl* p : n->dag->parents) {
-        auto& c = p->dag->children;
+    const DagInfo* d = info(n);
+    if (!d) return;
+    for (NodeImpl* p : d->parents) {
+        auto& c = info(p)->children;
         c.erase(std::remove(c.begin(), c.end(), n), c.end());
     }
 }
 
 void nodeRestored(NodeImpl* n) {
-    if (!n->dag) return;
-    for (NodeImpl* p : n->dag->parents) {
+    const DagInfo* d = info(n);
+    if (!d) return;
+    for (NodeImpl* p : d->parents) {
         if (!p->alive()) continue;
-        auto& c = p->dag->children;
+        auto& c = info(p)->children;
         if (std::find(c.begin(), c.end(), n) == c.end()) c.push_back(n);
     }
 }
@@ -150,6 +166,14 @@ bool isVisible(NodeImpl* n) {
 void setTransform(NodeImpl* transform, const ZVector& translate, const ZVector& rotate) {
     writeDoubles(transform, "translate", translate);
     writeDoubles(transform, "rotate", rotate);
+}
+
+bool DagInfo::answersFor(const NodeImpl& node, ZFn::Type kind) const {
+    if (node.type->apiType != ZFn::kTransform || kind == ZFn::kTransform || kind == ZFn::kDagNode)
+        return false;
+    for (NodeImpl* c : children)
+        if (c->alive() && c->type->apiType != ZFn::kTransform && c->hasFn(kind)) return true;
+    return false;
 }
 
 }  // namespace zinnor::dag

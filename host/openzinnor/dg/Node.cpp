@@ -25,10 +25,12 @@ bool NodeImpl::hasFn(ZFn::Type kind) const {
     if (type->dag && kind == ZFn::kDagNode) return true;
     if (std::find(type->alsoKinds.begin(), type->alsoKinds.end(), kind) != type->alsoKinds.end())
         return true;
-    // A transform answers for the kinds of the shapes directly under it.
-    if (type->apiType == ZFn::kTransform && dag && kind != ZFn::kTransform && kind != ZFn::kDagNode)
-        for (NodeImpl* c : dag->children)
-            if (c->alive() && c->type->apiType != ZFn::kTransform && c->hasFn(kind)) return true;
+    return extension && extension->answersFor(*this, kind);
+}
+
+NodeExtension::~NodeExtension() = default;
+
+bool NodeExtension::answersFor(const NodeImpl&, ZFn::Type) const {
     return false;
 }
 
