@@ -135,3 +135,33 @@ TEST_F(SceneTest, AssignmentsOnlyCountInTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+// Function sets and iterators built on a transform attach to its shape, so a
+// transform answers for the kind of the shape directly under it, and only while
+// that shape is in the scene.
+TEST_F(SceneTest, ATransformAnswersForTheKindOfTheShapeUnderIt) {
+    eval("polyCube -n box; createNode transform -n empty; camera -n cam;");
+    const struct {
+        const char* node;
+        ZFn::Type kind;
+        bool answers;
+    } rows[] = {
+        {"box", ZFn::kMesh, true},
+        {"box", ZFn::kTransform, true},
+        {"box", ZFn::kCamera, false},
+        {"cam", ZFn::kCamera, true},
+        {"cam", ZFn::kMesh, false},
+        {"empty", ZFn::kMesh, false},
+        {"boxShape", ZFn::kTransform, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(node(row.node)->hasFn(row.kind), row.answers) << row.node << " " << row.kind;
+    eval("delete boxShape;");
+    EXPECT_FALSE(node("box")->hasFn(ZFn::kMesh));
+    eval("undo;");
+    EXPECT_TRUE(node("box")->hasFn(ZFn::kMesh));
+}
+
+}  // namespace
