@@ -44,7 +44,7 @@ ZDataHandle ZArrayDataHandle::inputValue(ZStatus* status) const {
     }
     Element& e = s->elements[m_position];
     setStatus(status, ZS::kSuccess);
-    return ZDataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), false);
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), false);
 }
 
 ZDataHandle ZArrayDataHandle::outputValue(ZStatus* status) const {
@@ -52,7 +52,7 @@ ZDataHandle ZArrayDataHandle::outputValue(ZStatus* status) const {
     if (h.isNull()) return h;
     Slot* s = slotOf(m_node, m_attr);
     Element& e = s->elements[m_position];
-    return ZDataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true);
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true);
 }
 
 ZStatus ZArrayDataHandle::next() {
@@ -93,7 +93,7 @@ ZDataHandle ZArrayDataHandle::addElement(unsigned logicalIndex, ZStatus* status)
     }
     Element& e = m_node->ensureElement(*s, logicalIndex);
     setStatus(status, ZS::kSuccess);
-    return ZDataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true);
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true);
 }
 
 ZStatus ZArrayDataHandle::truncate(unsigned count) {

@@ -37,7 +37,7 @@ __attribute__((noinline)) ZDataHandle makeHandleSlow(NodeImpl* node, Attribute* 
             element = static_cast<int>(slot->elements.front().index);
     }
     if (status) *status = ZS::kSuccess;
-    return ZDataHandle(node, a, element, p, output);
+    return ApiAccess::dataHandle(node, a, element, p, output);
 }
 
 inline ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool output,
@@ -46,7 +46,7 @@ inline ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool ou
     if (node && a && a->ownerType == node->type && a->storageRoot && !a->storageRoot->isArray()) {
         if (Slot* slot = node->slotFor(a)) {
             if (status) *status = ZS::kSuccess;
-            return ZDataHandle(node, a, -1, slot->data.data() + a->offset, output);
+            return ApiAccess::dataHandle(node, a, -1, slot->data.data() + a->offset, output);
         }
     }
     return makeHandleSlow(node, a, element, output, status);
@@ -62,8 +62,8 @@ ZDataHandle ZDataBlock::inputValue(const ZObject& attribute, ZStatus* status) {
 
 ZDataHandle ZDataBlock::inputValue(const ZPlug& plug, ZStatus* status) {
     Attribute* a = attr(plug.attribute());
-    if (m_node && a && m_node->owns(a)) m_node->evaluate(a, plug.elementIndex());
-    return makeHandle(m_node, a, plug.elementIndex(), false, status);
+    if (m_node && a && m_node->owns(a)) m_node->evaluate(a, ApiAccess::elementIndex(plug));
+    return makeHandle(m_node, a, ApiAccess::elementIndex(plug), false, status);
 }
 
 ZDataHandle ZDataBlock::outputValue(const ZObject& attribute, ZStatus* status) {
@@ -71,7 +71,7 @@ ZDataHandle ZDataBlock::outputValue(const ZObject& attribute, ZStatus* status) {
 }
 
 ZDataHandle ZDataBlock::outputValue(const ZPlug& plug, ZStatus* status) {
-    return makeHandle(m_node, attr(plug.attribute()), plug.elementIndex(), true, status);
+    return makeHandle(m_node, attr(plug.attribute()), ApiAccess::elementIndex(plug), true, status);
 }
 
 ZArrayDataHandle ZDataBlock::inputArrayValue(const ZObject& attribute, ZStatus* status) {
@@ -82,7 +82,7 @@ ZArrayDataHandle ZDataBlock::inputArrayValue(const ZObject& attribute, ZStatus* 
     }
     m_node->evaluateArray(a);
     setStatus(status, ZS::kSuccess);
-    return ZArrayDataHandle(m_node, a, false);
+    return ApiAccess::arrayDataHandle(m_node, a, false);
 }
 
 ZArrayDataHandle ZDataBlock::outputArrayValue(const ZObject& attribute, ZStatus* status) {
@@ -92,14 +92,14 @@ ZArrayDataHandle ZDataBlock::outputArrayValue(const ZObject& attribute, ZStatus*
         return ZArrayDataHandle();
     }
     setStatus(status, ZS::kSuccess);
-    return ZArrayDataHandle(m_node, a, true);
+    return ApiAccess::arrayDataHandle(m_node, a, true);
 }
 
 ZStatus ZDataBlock::setClean(const ZPlug& plug) {
     Attribute* a = attr(plug.attribute());
     if (!m_node || !a || !m_node->owns(a))
         return ZStatus(ZS::kInvalidParameter, "the plug is not on this node");
-    m_node->markClean(a, plug.elementIndex());
+    m_node->markClean(a, ApiAccess::elementIndex(plug));
     return ZS::kSuccess;
 }
 
@@ -128,5 +128,5 @@ bool ZDataBlock::isClean(const ZPlug& plug, ZStatus* status) const {
         return false;
     }
     setStatus(status, ZS::kSuccess);
-    return !m_node->isDirty(a, plug.elementIndex());
+    return !m_node->isDirty(a, ApiAccess::elementIndex(plug));
 }

@@ -43,7 +43,7 @@ ZDataHandle::ZDataHandle()
     : m_node(nullptr), m_attr(nullptr), m_element(-1), m_data(nullptr), m_output(false) {}
 
 ZObject ZDataHandle::attribute() const {
-    return ZObject(m_attr);
+    return handleOf(m_attr);
 }
 
 ZFnNumericData::Type ZDataHandle::numericType() const {
@@ -150,7 +150,7 @@ ZString ZDataHandle::asString() const {
 }
 
 ZObject ZDataHandle::data() const {
-    if (m_data && m_attr->kind == AttrKind::Typed) return ZObject(storedData(m_data));
+    if (m_data && m_attr->kind == AttrKind::Typed) return handleOf(storedData(m_data));
     return ZObject();
 }
 
@@ -247,7 +247,7 @@ ZStatus ZDataHandle::set(const ZObject& d) const {
         typeWarning(m_attr, "set(data)");
         return ZStatus(ZS::kInvalidParameter, "not a typed attribute");
     }
-    auto* data = dynamic_cast<DataObject*>(d.impl());
+    auto* data = objectAs<DataObject>(d);
     if (!d.isNull() && !data) return ZStatus(ZS::kInvalidParameter, "not a data object");
     storeData(m_data, data);
     return ZS::kSuccess;

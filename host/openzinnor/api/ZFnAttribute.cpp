@@ -33,7 +33,7 @@ ZString ZFnAttribute::shortName() const {
 }
 ZObject ZFnAttribute::parent() const {
     Attribute* a = attr(m_attribute);
-    return (a && a->parent) ? ZObject(a->parent) : ZObject();
+    return (a && a->parent) ? handleOf(a->parent) : ZObject();
 }
 
 #define Z_FLAG_GET(fn, flagbit)           \

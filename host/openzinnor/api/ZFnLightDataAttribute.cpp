@@ -54,7 +54,7 @@ ZObject ZFnLightDataAttribute::create(const ZString& longName, const ZString& sh
         k->parent = a;
         a->children.emplace_back(k);
     }
-    m_attribute = ZObject(a);
+    m_attribute = handleOf(a);
     setStatus(status, ZS::kSuccess);
     return m_attribute;
 }
@@ -62,7 +62,7 @@ ZObject ZFnLightDataAttribute::create(const ZString& longName, const ZString& sh
 ZObject ZFnLightDataAttribute::child(unsigned index) const {
     Attribute* a = attr(m_attribute);
     if (!a || index >= a->children.size()) return ZObject();
-    return ZObject(a->children[index].get());
+    return handleOf(a->children[index].get());
 }
 
 ZStatus ZFnLightDataAttribute::setDefault(float dirX, float dirY, float dirZ, float intR,

@@ -29,7 +29,7 @@ ZObject ZFnMatrixAttribute::create(const ZString& longName, const ZString& short
     }
     auto* a = new Attribute(AttrKind::Matrix, longName.str(), shortName.str());
     a->matrixType = type == kFloat ? 0 : 1;
-    m_attribute = ZObject(a);
+    m_attribute = handleOf(a);
     setStatus(status, ZS::kSuccess);
     return m_attribute;
 }

@@ -42,7 +42,7 @@ ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shor
     a->numericType = type;
     a->defaultValue =
         type == ZFnNumericData::kBoolean ? (defaultValue != 0.0 ? 1.0 : 0.0) : defaultValue;
-    m_attribute = ZObject(a);
+    m_attribute = handleOf(a);
     setStatus(status, ZS::kSuccess);
     return m_attribute;
 }
@@ -100,7 +100,7 @@ ZObject ZFnNumericAttribute::create(const ZString& longName, const ZString& shor
         k->parent = a;
         a->children.emplace_back(k);
     }
-    m_attribute = ZObject(a);
+    m_attribute = handleOf(a);
     setStatus(status, ZS::kSuccess);
     return m_attribute;
 }
@@ -138,7 +138,7 @@ unsigned ZFnNumericAttribute::numChildren() const {
 ZObject ZFnNumericAttribute::child(unsigned index) const {
     Attribute* a = attr(m_attribute);
     if (!a || index >= a->children.size()) return ZObject();
-    return ZObject(a->children[index].get());
+    return handleOf(a->children[index].get());
 }
 
 namespace {

@@ -9,7 +9,7 @@ using namespace zinnor;
 namespace {
 
 PluginRecord* recordOf(const ZObject& plugin) {
-    return dynamic_cast<PluginRecord*>(plugin.impl());
+    return objectAs<PluginRecord>(plugin);
 }
 
 Owner ownerOf(const ZObject& plugin, const ZString& vendor, const ZString& version,

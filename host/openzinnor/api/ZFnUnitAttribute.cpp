@@ -34,7 +34,7 @@ ZObject ZFnUnitAttribute::create(const ZString& longName, const ZString& shortNa
     a->unitKind = type;
     a->numericType = ZFnNumericData::kDouble;
     a->defaultValue = defaultValue;
-    m_attribute = ZObject(a);
+    m_attribute = handleOf(a);
     setStatus(status, ZS::kSuccess);
     return m_attribute;
 }

@@ -16,7 +16,7 @@ ZStatus ZPxNode::compute(const ZPlug&, ZDataBlock&) {
     return ZS::kUnknownParameter;
 }
 ZObject ZPxNode::thisObject() const {
-    return ZObject(m_node);
+    return handleOf(m_node);
 }
 ZString ZPxNode::name() const {
     return m_node ? ZString(m_node->name) : ZString();

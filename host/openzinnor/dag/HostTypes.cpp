@@ -68,7 +68,7 @@ class TransformNode : public ZPxNode {
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override {
         if (!(plug == matrix)) return ZS::kUnknownParameter;
         ZDataHandle out = block.outputValue(matrix);
-        out.set(dag::localMatrix(hostNode()));
+        out.set(dag::localMatrix(ApiAccess::hostNode(*this)));
         out.setClean();
         return ZS::kSuccess;
     }
@@ -104,7 +104,7 @@ class MeshNode : public ZPxNode {
     static ZObject typedAttribute(const char* longName, const char* shortName) {
         auto* a = new Attribute(AttrKind::Typed, longName, shortName);
         a->dataKind = DataKind::Mesh;
-        return ZObject(a);
+        return handleOf(a);
     }
     static ZObject inMesh, outMesh;
 };

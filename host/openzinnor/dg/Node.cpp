@@ -83,7 +83,7 @@ ZStatus NodeImpl::construct() {
             return ZStatus(ZS::kFailure,
                            "the creator of type '" + type->name + "' returned nothing");
         user = static_cast<ZPxNode*>(made);
-        user->attachHostNode(this);
+        ApiAccess::attachHostNode(*user, this);
     }
     return ZS::kSuccess;
 }
@@ -433,8 +433,8 @@ ZStatus NodeImpl::runCompute(Attribute* a, int element) {
         if (act.attr == a && act.element == element)
             return ZS::kSuccess;  // already running: use the stored value
     m_computing.push_back({a, element});
-    ZPlug plug(ZObject(this), ZObject(a), element);
-    ZDataBlock block(this);
+    ZPlug plug = ApiAccess::plug(handleOf(this), handleOf(a), element);
+    ZDataBlock block = ApiAccess::dataBlock(this);
     ZStatus status;
     try {
         status = user ? user->compute(plug, block) : ZStatus(ZS::kUnknownParameter);

@@ -12,3 +12,9 @@
 /// The host API version this SDK describes; every plug-in stores it in
 /// its exported `ZApiVersion` array and the host refuses any other value.
 #define Z_API_VERSION_TEXT "1.0.1"
+
+namespace zinnor {
+/// The host's own access to the host-side members of the SDK classes (private
+/// to plug-ins).
+struct ApiAccess;
+}  // namespace zinnor

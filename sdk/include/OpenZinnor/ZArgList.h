@@ -37,6 +37,9 @@ class ZAPI ZArgList {
     /// Whether the argument was written as a flag (a bare word starting with '-').
     bool isFlag(unsigned index) const;
 
+  private:
+    friend struct zinnor::ApiAccess;
+
     /// Host side: builds the list.
     void addArg(const std::string& text, bool isFlag, bool isNumber);
 

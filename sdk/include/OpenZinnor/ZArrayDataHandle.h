@@ -41,6 +41,9 @@ class ZAPI ZArrayDataHandle {
     /// Alias of setAllClean (the array as a whole).
     void setClean() { setAllClean(); }
 
+  private:
+    friend struct zinnor::ApiAccess;
+
     /// Host side.
     ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, bool output);
 

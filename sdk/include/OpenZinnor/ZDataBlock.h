@@ -34,6 +34,9 @@ class ZAPI ZDataBlock {
     bool isClean(const ZObject& attribute, ZStatus* status = nullptr) const;
     bool isClean(const ZPlug& plug, ZStatus* status = nullptr) const;
 
+  private:
+    friend struct zinnor::ApiAccess;
+
     /// Host side.
     explicit ZDataBlock(zinnor::NodeImpl* node) : m_node(node) {}
 

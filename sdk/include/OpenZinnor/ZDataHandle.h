@@ -95,6 +95,9 @@ class ZAPI ZDataHandle {
     /// Marks the value (and every child of it) clean.
     void setClean() const;
 
+  private:
+    friend struct zinnor::ApiAccess;
+
     /// Host side.
     ZDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, int elementIndex,
                 unsigned char* data, bool output)

@@ -40,6 +40,9 @@ class ZAPI ZObject {
 
     static const ZObject kNullObj;
 
+  private:
+    friend struct zinnor::ApiAccess;
+
     /// Host side: wraps an object, taking a reference.
     explicit ZObject(zinnor::ObjectImpl* impl);
     zinnor::ObjectImpl* impl() const { return m_impl; }

@@ -98,6 +98,9 @@ class ZAPI ZPlug {
     double asDouble(ZStatus* status = nullptr) const;
     ZString asString(ZStatus* status = nullptr) const;
 
+  private:
+    friend struct zinnor::ApiAccess;
+
     /// Host side.
     ZPlug(const ZObject& node, const ZObject& attribute, int elementIndex);
     int elementIndex() const { return m_index; }

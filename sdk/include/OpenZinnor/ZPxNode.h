@@ -71,6 +71,9 @@ class ZAPI ZPxNode {
     /// already be attributes of the type being initialised.
     static ZStatus attributeAffects(const ZObject& whenChanges, const ZObject& isAffected);
 
+  private:
+    friend struct zinnor::ApiAccess;
+
     /// Host side: the node this instance is attached to.
     zinnor::NodeImpl* hostNode() const { return m_node; }
     void attachHostNode(zinnor::NodeImpl* node) { m_node = node; }
