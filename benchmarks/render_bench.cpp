@@ -54,7 +54,8 @@ Measured renderOnce() {
     zinnor::render::Image image;
     zinnor::render::RenderStats stats;
     const auto start = std::chrono::steady_clock::now();
-    zinnor::render::renderScene(zinnor::hostState(), o, image, stats);
+    zinnor::render::renderScene(zinnor::hostState().graph, zinnor::hostState().shading, o, image,
+                                stats);
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {s / (kSize * kSize), static_cast<double>(stats.shadingSamples) / (kSize * kSize)};

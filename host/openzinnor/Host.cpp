@@ -2,8 +2,10 @@
 
 #include "HostState.h"
 #include "base/Diagnostics.h"
-#include "render/ContactSheet.h"
-#include "render/Renderer.h"
+#include "command/Commands.h"
+#include "dag/Dag.h"
+#include "dag/DefaultScene.h"
+#include "dag/HostTypes.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -40,14 +42,11 @@ void HostState::init() {
         undo.purge(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
-    registerHostNodeTypes(*this);
+    registerHostNodeTypes(registry);
     graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
     graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
-    registerSceneCommands(*this);
-    render::registerRenderCommand(*this);
-    registerImageCommands(dispatcher);
-    createDefaultSceneNodes(*this);
+    createDefaultSceneNodes(registry, graph);
 }
 
 HostState::~HostState() = default;
@@ -60,7 +59,7 @@ void HostState::clearScene() {
 
 void HostState::newScene() {
     clearScene();
-    createDefaultSceneNodes(*this);
+    createDefaultSceneNodes(registry, graph);
 }
 
 namespace {
@@ -76,7 +75,7 @@ HostState& hostState() {
     return *g_host;
 }
 
-Host::Host() : m_impl(nullptr) {}
+Host::Host() = default;
 Host::~Host() = default;
 
 Host& Host::instance() {

@@ -33,8 +33,6 @@ class Host {
   private:
     Host();
     ~Host();
-    struct Impl;
-    Impl* m_impl;
 };
 
 }  // namespace zinnor

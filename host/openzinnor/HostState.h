@@ -3,7 +3,7 @@
 
 #include "command/Dispatcher.h"
 #include "command/UndoQueue.h"
-#include "dag/Scene.h"
+#include "dag/ShadingAssignments.h"
 #include "dg/Graph.h"
 #include "lang/Interpreter.h"
 #include "plugin/Loader.h"
@@ -42,9 +42,5 @@ struct HostState {
 
 /// The host's state (made on first use).
 HostState& hostState();
-
-/// Registers the host's built-in commands with the dispatcher.
-void registerBuiltinCommands(HostState& host);
-void registerSceneCommands(HostState& host);
 
 }  // namespace zinnor

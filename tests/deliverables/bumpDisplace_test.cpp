@@ -92,8 +92,8 @@ TEST_F(BumpDisplace, AnyHandledPlugWritesAllThreeOutputs) {
     // nothing is declared to affect (it stays at its creation value 0).
     auto compute = [this](const char* attr) {
         zinnor::NodeImpl* n = node("d");
-        ZPlug plug(ZObject(n), ZObject(n->findAttribute(attr)), -1);
-        ZDataBlock block(n);
+        ZPlug plug = ztest::requestedPlug(n, attr);
+        ZDataBlock block = ztest::dataBlockOf(n);
         return n->user->compute(plug, block);
     };
     const char* plugs[] = {"outColor",  "outColorR", "outColorG",       "outColorB",   "outTransR",

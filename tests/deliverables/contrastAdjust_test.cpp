@@ -49,8 +49,8 @@ class ContrastAdjust : public ztest::HostTest {
     // Asks the node itself for `attr`, as the host would for a dirty plug.
     ZStatus request(const char* attr) {
         zinnor::NodeImpl* n = node("c");
-        ZPlug plug(ZObject(n), ZObject(n->findAttribute(attr)), -1);
-        ZDataBlock block(n);
+        ZPlug plug = ztest::requestedPlug(n, attr);
+        ZDataBlock block = ztest::dataBlockOf(n);
         return n->user->compute(plug, block);
     }
 };

@@ -38,8 +38,8 @@ class FacingBlend : public ztest::HostTest {
     void put3(const std::string& path, const double (&v)[3]) { set(path, {v[0], v[1], v[2]}); }
     ZStatus request(const char* attr) {
         zinnor::NodeImpl* n = node("i");
-        ZPlug plug(ZObject(n), ZObject(n->findAttribute(attr)), -1);
-        ZDataBlock block(n);
+        ZPlug plug = ztest::requestedPlug(n, attr);
+        ZDataBlock block = ztest::dataBlockOf(n);
         return n->user->compute(plug, block);
     }
     // A typical sample: facing half-way (d = 0.5), power 1, white sides, black facing.

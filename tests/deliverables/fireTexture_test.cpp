@@ -340,8 +340,8 @@ TEST_F(Flame, OtherPlugsAreUnknownToCompute) {
     get("f.outColor");
     for (const char* name : {"Rise", "pointObj", "pointObjX", "ColorBase", "placementMatrix"}) {
         SCOPED_TRACE(name);
-        ZPlug plug(ZObject(n), ZObject(n->findAttribute(name)), -1);
-        ZDataBlock block(n);
+        ZPlug plug = ztest::requestedPlug(n, name);
+        ZDataBlock block = ztest::dataBlockOf(n);
         EXPECT_EQ(n->user->compute(plug, block), ZS::kUnknownParameter);
     }
 }

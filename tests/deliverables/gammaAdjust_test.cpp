@@ -41,8 +41,8 @@ class GammaAdjust : public ztest::HostTest {
     }
     ZStatus request(const char* attr) {
         zinnor::NodeImpl* n = node("g");
-        ZPlug plug(ZObject(n), ZObject(n->findAttribute(attr)), -1);
-        ZDataBlock block(n);
+        ZPlug plug = ztest::requestedPlug(n, attr);
+        ZDataBlock block = ztest::dataBlockOf(n);
         return n->user->compute(plug, block);
     }
 };

@@ -224,8 +224,8 @@ TEST_F(Composite, OtherPlugsAreUnknownToComputeAndTouchNothing) {
     set("c.mask", {0.5});
     for (const char* name : {"mask", "foreGround", "foreGroundG", "backColor", "backGroundB"}) {
         SCOPED_TRACE(name);
-        ZPlug plug(ZObject(n), ZObject(n->findAttribute(name)), -1);
-        ZDataBlock block(n);
+        ZPlug plug = ztest::requestedPlug(n, name);
+        ZDataBlock block = ztest::dataBlockOf(n);
         EXPECT_EQ(n->user->compute(plug, block), ZS::kUnknownParameter);
         EXPECT_TRUE(isDirty("c.outColor"));
         EXPECT_TRUE(isDirty("c.outAlpha"));

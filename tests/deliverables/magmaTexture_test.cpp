@@ -290,8 +290,8 @@ TEST_F(Lava, OtherPlugsAreUnknownToCompute) {
     for (const char* name :
          {"Deformation", "Warp", "pointObj", "pointWorldZ", "ColorFlame", "placementMatrix"}) {
         SCOPED_TRACE(name);
-        ZPlug plug(ZObject(n), ZObject(n->findAttribute(name)), -1);
-        ZDataBlock block(n);
+        ZPlug plug = ztest::requestedPlug(n, name);
+        ZDataBlock block = ztest::dataBlockOf(n);
         EXPECT_EQ(n->user->compute(plug, block), ZS::kUnknownParameter);
     }
 }

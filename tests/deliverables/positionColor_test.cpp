@@ -36,8 +36,8 @@ class PositionColor : public ztest::HostTest {
     }
     ZStatus request(const char* attr) {
         zinnor::NodeImpl* n = node("g");
-        ZPlug plug(ZObject(n), ZObject(n->findAttribute(attr)), -1);
-        ZDataBlock block(n);
+        ZPlug plug = ztest::requestedPlug(n, attr);
+        ZDataBlock block = ztest::dataBlockOf(n);
         return n->user->compute(plug, block);
     }
 };

@@ -188,7 +188,7 @@ TEST_F(Attributes, MatrixDefaultIsTheIdentity) {
     EXPECT_EQ(eval("getAttr n.movedMatrix;").toText(), "1 0 0 0 0 1 0 0 0 0 1 0 2 0 -4 1");
 
     zinnor::NodeImpl* n = node("n");
-    ZPlug plug(ZObject(n), ZObject(n->findAttribute("floatMatrix")));
+    ZPlug plug(zinnor::handleOf(n), zinnor::handleOf(n->findAttribute("floatMatrix")));
     ZFloatMatrix fm;
     fm.matrix[0][1] = 7;  // overwritten by the read
     ASSERT_TRUE(plug.getValue(fm));
@@ -428,7 +428,7 @@ TEST_F(Attributes, CompoundAndChildrenShareStorage) {
 // Logical indices and values of the elements an array handle walks.
 std::vector<std::pair<unsigned, float>> walk(zinnor::NodeImpl* n, zinnor::Attribute* array) {
     std::vector<std::pair<unsigned, float>> out;
-    ZArrayDataHandle h(n, array, false);
+    ZArrayDataHandle h = zinnor::ApiAccess::arrayDataHandle(n, array, false);
     const unsigned count = h.elementCount();
     for (unsigned k = 0; k < count; ++k) {
         out.emplace_back(h.elementIndex(), h.inputValue().asFloat());
@@ -459,7 +459,7 @@ TEST_F(Attributes, ArrayElementsAreSparseInIndexOrderAndCanBeRemoved) {
     EXPECT_EQ(eval("getAttr -size n.values;").asInt(), 3);
 
     {
-        ZArrayDataHandle h(n, values, false);
+        ZArrayDataHandle h = zinnor::ApiAccess::arrayDataHandle(n, values, false);
         EXPECT_TRUE(h.jumpToElement(3));
         EXPECT_EQ(h.inputValue().asFloat(), 3.0f);
         EXPECT_FALSE(h.jumpToElement(4));
@@ -475,7 +475,7 @@ TEST_F(Attributes, ArrayElementsAreSparseInIndexOrderAndCanBeRemoved) {
     EXPECT_EQ(walk(n, values), (Walk{{0, 0.5f}, {5, 5.0f}}));
 
     {
-        ZArrayDataHandle out(n, values, true);
+        ZArrayDataHandle out = zinnor::ApiAccess::arrayDataHandle(n, values, true);
         out.addElement(2).set(2.0f);
         EXPECT_EQ(walk(n, values), (Walk{{0, 0.5f}, {2, 2.0f}, {5, 5.0f}}));
         EXPECT_TRUE(out.truncate(1));
@@ -485,7 +485,7 @@ TEST_F(Attributes, ArrayElementsAreSparseInIndexOrderAndCanBeRemoved) {
     // An element of a compound array made through one child; the others keep their defaults.
     set("n.points[2].pointsY", {4});
     EXPECT_EQ(get("n.points[2]"), (std::vector<double>{0, 4, 0}));
-    ZPlug points(ZObject(n), ZObject(n->findAttribute("points")));
+    ZPlug points(zinnor::handleOf(n), zinnor::handleOf(n->findAttribute("points")));
     EXPECT_EQ(points.numElements(), 1u);
     EXPECT_EQ(points.elementByPhysicalIndex(0).logicalIndex(), 2u);
 }

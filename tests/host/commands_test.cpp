@@ -2,14 +2,19 @@
 // gets a clear error and leaves the scene as it was; undo and redo restore
 // and repeat what commands did.
 #include "support/HostFixture.h"
+#include "support/Locale.h"
 #include "support/StreamCapture.h"
 
+#include "command/Dispatcher.h"
+#include "command/Words.h"
 #include "dg/Data.h"
 
+#include <OpenZinnor/ZArgList.h>
 #include <OpenZinnor/ZGlobal.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -479,3 +484,166 @@ TEST_F(Commands, UndoWithNothingToUndoWarnsAndSucceeds) {
 }
 
 }  // namespace
+
+// Numbers in command words and attribute values are read the same in every
+// process locale, and only decimal text is a number: a hexadecimal, "inf" or
+// decimal-comma text is refused, not read as 16, infinity or 0.5.
+TEST_F(Commands, NumbersReadTheSameInEveryLocale) {
+    struct Row {
+        const char* text;
+        const char* result;  // the value of the last statement, or the error after "test:1:1: "
+    };
+    const Row rows[] = {
+        {"setAttr m.diffuseReflectivity 0.25; getAttr m.diffuseReflectivity;", "0.25"},
+        {"setAttr m.diffuseReflectivity \"0.75\"; getAttr m.diffuseReflectivity;", "0.75"},
+        {"setAttr m.diffuseReflectivity \"-2e-1\"; getAttr m.diffuseReflectivity;", "-0.2"},
+        {"setAttr m.diffuseReflectivity \"0x10\";",
+         "setAttr: '0x10' is not a number (for 'm.diffuseReflectivity')"},
+        {"setAttr m.diffuseReflectivity \"inf\";",
+         "setAttr: 'inf' is not a number (for 'm.diffuseReflectivity')"},
+        {"setAttr m.diffuseReflectivity \"0,5\";",
+         "setAttr: '0,5' is not a number (for 'm.diffuseReflectivity')"},
+        {"setAttr m.diffuseReflectivity \" 1\";",
+         "setAttr: ' 1' is not a number (for 'm.diffuseReflectivity')"},
+        {"setAttr c.uBias \"1.5\" ; getAttr c.uBias;", "1.5"},
+        {"polyPlane -n wide -w \"2.5\" -h 1.5;", "wide wideShape"},
+        {"polyPlane -w \"0x10\";", "polyPlane: flag '-w' needs a number, not '0x10'"},
+        {"polyPlane -w \"1,5\";", "polyPlane: flag '-w' needs a number, not '1,5'"},
+        {"polyCube -d \"nan\";", "polyCube: flag '-d' needs a number, not 'nan'"},
+    };
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        eval(
+            "file -new; createNode CheckerNode -n c; createNode matteSurface -n m;"
+            "setAttr m.diffuseReflectivity 0.5;");
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.text);
+            const std::string before = state();
+            const zinnor::lang::ExecResult r = run(row.text);
+            if (r.ok) {
+                EXPECT_EQ(r.value.toText(), row.result);
+            } else {
+                EXPECT_EQ(r.error, std::string("test:1:1: ") + row.result);
+                EXPECT_EQ(state(), before);
+            }
+        }
+    };
+    check("C locale");
+    ztest::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be had";
+    check("decimal-comma locale");
+}
+
+// A plug-in command's arguments read as numbers the same way.
+TEST_F(Commands, PlugInArgumentsReadNumbersTheSameInEveryLocale) {
+    using zinnor::lang::Value;
+    struct Row {
+        Value value;
+        bool ok;
+        double number;
+    };
+    const Row rows[] = {
+        {Value::fromString("2.5"), true, 2.5},
+        {Value::fromString("-3"), true, -3.0},
+        {Value::fromFloat(0.125), true, 0.125},
+        {Value::fromString("0x10"), false, 0.0},
+        {Value::fromString("inf"), false, 0.0},
+        {Value::fromString("2,5"), false, 0.0},
+        {Value::fromString(""), false, 0.0},
+        // A number word too large for a double is an infinity, and stays one.
+        {Value::fromFloat(HUGE_VAL), true, HUGE_VAL},
+    };
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        std::vector<zinnor::lang::Word> words;
+        for (const Row& row : rows) words.push_back({row.value, false});
+        ZArgList args;
+        zinnor::Dispatcher::toArgList(words, args);
+        ASSERT_EQ(args.length(), std::size(rows));
+        for (unsigned i = 0; i < args.length(); ++i) {
+            SCOPED_TRACE(args.asString(i).asChar());
+            ZStatus status;
+            const double d = args.asDouble(i, &status);
+            EXPECT_EQ(static_cast<bool>(status), rows[i].ok);
+            EXPECT_EQ(d, rows[i].number);
+        }
+        ZStatus status;
+        EXPECT_EQ(args.asInt(0, &status), 2);
+        EXPECT_FALSE((args.asBool(3, &status), status));
+    };
+    check("C locale");
+    ztest::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be had";
+    check("decimal-comma locale");
+}
+
+// The flag reader every host command uses.
+TEST(Words, FlagsTakeTheirValuesByEitherName) {
+    using zinnor::lang::Value;
+    using zinnor::lang::Word;
+    const auto flag = [](const char* f) { return Word{Value::fromString(f), true}; };
+    const auto text = [](const char* t) { return Word{Value::fromString(t), false}; };
+    const auto number = [](double d) { return Word{Value::fromFloat(d), false}; };
+    struct Row {
+        const char* why;
+        std::vector<Word> words;
+        const char* problem;
+        std::string eye;         // the values of -eye, space-separated
+        std::string name;        // the value of -n
+        std::string positional;  // the positional words, space-separated
+    };
+    const Row rows[] = {
+        {"the long name finds the flag",
+         {flag("-name"), text("ball"), text("x")},
+         "",
+         "",
+         "ball",
+         "x"},
+        {"a flag takes as many values as it needs",
+         {flag("-eye"), number(1), number(2), number(3), number(4)},
+         "",
+         "1 2 3",
+         "",
+         "4"},
+        {"an array word counts as its elements",
+         {flag("-eye"), Word{Value::fromFloatArray({1, 2, 3}), false}, number(4)},
+         "",
+         "1 2 3",
+         "",
+         "4"},
+        {"a quoted text that looks like a flag is a value",
+         {flag("-n"), text("-x")},
+         "",
+         "",
+         "-x",
+         ""},
+        {"a switch may be repeated", {flag("-q"), flag("-quiet"), text("x")}, "", "", "", "x"},
+        {"a missing value", {text("x"), flag("-n")}, "flag '-n' needs a value", "", "", "x"},
+        {"a flag word is never a value",
+         {flag("-eye"), number(1), number(2), flag("-q")},
+         "flag '-eye' needs 3 values",
+         "1 2",
+         "",
+         ""},
+        {"a flag with values given twice",
+         {flag("-n"), text("a"), flag("-name"), text("b")},
+         "flag '-n' is given twice",
+         "",
+         "a",
+         ""},
+        {"an unknown flag", {flag("-x")}, "unknown flag '-x'", "", "", ""},
+    };
+    auto join = [](const std::vector<Value>& values) {
+        std::string out;
+        for (const Value& v : values) out += (out.empty() ? "" : " ") + v.toText();
+        return out;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        zinnor::Words w(row.words, {{"-n", "-name", 1}, {"-eye", nullptr, 3}, {"-q", "-quiet", 0}});
+        EXPECT_EQ(w.problem, row.problem);
+        EXPECT_EQ(join(w.values("-eye")), row.eye);
+        EXPECT_EQ(w.value("-name") ? w.value("-name")->asString() : "", row.name);
+        EXPECT_EQ(join(w.positional), row.positional);
+    }
+}

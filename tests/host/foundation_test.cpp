@@ -1,6 +1,7 @@
 // Foundation: texts, statuses, arrays, vectors, points, matrices, angles and times.
 
 #include <Foundation/ZAngle.h>
+#include <Foundation/ZEulerRotation.h>
 #include <Foundation/ZFloatMatrix.h>
 #include <Foundation/ZFloatPoint.h>
 #include <Foundation/ZFloatVector.h>
@@ -12,6 +13,8 @@
 #include <Foundation/ZStringArray.h>
 #include <Foundation/ZTime.h>
 #include <Foundation/ZVector.h>
+
+#include "support/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -165,19 +168,12 @@ TEST(ZStringNumbers, DoublesWriteSeventeenDigitsAndReadBack) {
 // Parsing and writing use the C conventions even when the process runs in a
 // locale whose decimal separator is a comma.
 TEST(ZStringNumbers, IgnoreProcessLocale) {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"})
-        if (std::setlocale(LC_ALL, name)) {
-            found = name;
-            break;
-        }
-    if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ztest::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be had";
     const bool isDouble = ZString("2.5").isDouble();
     const double value = ZString("2.5").asDouble();
     const ZString written = ZString().set(0.5);
-    std::setlocale(LC_ALL, saved.c_str());
+    comma.restore();
     EXPECT_TRUE(isDouble);
     EXPECT_EQ(value, 2.5);
     EXPECT_EQ(written, "0.5");
@@ -635,6 +631,135 @@ TEST(MatrixTransform, ElementwiseOperationsAndPrinting) {
         out.str(),
         "[(1, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0), (1, 2.5, -3, 1)] "
         "[(0.5, 0.0, 0.0, 0.0), (0.0, 2.0, 0.0, 0.0), (0.0, 0.0, 1.0, 0.0), (0.0, 0.0, 0.0, 1.0)]");
+}
+
+// ---------------------------------------------------------------------------
+// Euler rotations
+
+const ZEulerRotation::RotationOrder kOrders[] = {ZEulerRotation::kXYZ, ZEulerRotation::kYZX,
+                                                 ZEulerRotation::kZXY, ZEulerRotation::kXZY,
+                                                 ZEulerRotation::kYXZ, ZEulerRotation::kZYX};
+
+/// The angle about the axis an order applies first, second or third.
+double& angleAt(ZEulerRotation& e, int place) {
+    static const char* const axes[] = {"", "xyz", "yzx", "zxy", "xzy", "yxz", "zyx"};
+    const char axis = axes[e.order][place];
+    return axis == 'x' ? e.x : (axis == 'y' ? e.y : e.z);
+}
+
+void expectSameRotation(const ZMatrix& a, const ZMatrix& b, const std::string& why) {
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            EXPECT_NEAR(a[r][c], b[r][c], 1e-12) << why << " [" << r << "][" << c << "]";
+}
+
+// Quarter turns about two axes, followed by hand: the order decides where the
+// point ends up.
+TEST(ZEulerRotationTest, TheOrderSaysWhichTurnComesFirst) {
+    const struct {
+        ZEulerRotation::RotationOrder order;
+        ZPoint expected;  // (0, 1, 0) turned a quarter about x and a quarter about y
+    } cases[] = {
+        // x first takes +y to +z, then y takes +z to +x.
+        {ZEulerRotation::kXYZ, ZPoint(1, 0, 0)},
+        {ZEulerRotation::kXZY, ZPoint(1, 0, 0)},
+        {ZEulerRotation::kZXY, ZPoint(1, 0, 0)},
+        // y first leaves +y alone, then x takes it to +z.
+        {ZEulerRotation::kYXZ, ZPoint(0, 0, 1)},
+        {ZEulerRotation::kYZX, ZPoint(0, 0, 1)},
+        {ZEulerRotation::kZYX, ZPoint(0, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        const ZPoint p = ZPoint(0, 1, 0) * ZEulerRotation(kPi / 2, kPi / 2, 0, c.order).asMatrix();
+        EXPECT_NEAR(p.x, c.expected.x, 1e-15) << c.order;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-15) << c.order;
+        EXPECT_NEAR(p.z, c.expected.z, 1e-15) << c.order;
+    }
+    // A quarter turn about z takes +x to +y.
+    const ZPoint q = ZPoint(1, 0, 0) * ZEulerRotation(0, 0, kPi / 2).asMatrix();
+    EXPECT_NEAR(q.x, 0, 1e-15);
+    EXPECT_NEAR(q.y, 1, 1e-15);
+    EXPECT_TRUE(ZEulerRotation(1, 2, 3, ZEulerRotation::kInvalid).asMatrix().isIdentity(0.0));
+}
+
+// Angles inside their ranges come back as they were, in every order.
+TEST(ZEulerRotationTest, DecomposeGivesBackTheAngles) {
+    const double outer[] = {-3.0, -1.7, -0.4, 0.0, 0.25, 1.3, 2.9};
+    const double middle[] = {-1.5, -0.8, 0.0, 0.6, 1.45};
+    for (ZEulerRotation::RotationOrder order : kOrders)
+        for (double first : outer)
+            for (double second : middle)
+                for (double third : outer) {
+                    ZEulerRotation e(0, 0, 0, order);
+                    angleAt(e, 0) = first;
+                    angleAt(e, 1) = second;
+                    angleAt(e, 2) = third;
+                    const ZEulerRotation back = ZEulerRotation::decompose(e.asMatrix(), order);
+                    SCOPED_TRACE(testing::Message()
+                                 << "order " << order << ": " << e.x << " " << e.y << " " << e.z);
+                    EXPECT_EQ(back.order, order);
+                    EXPECT_NEAR(back.x, e.x, 1e-12);
+                    EXPECT_NEAR(back.y, e.y, 1e-12);
+                    EXPECT_NEAR(back.z, e.z, 1e-12);
+                }
+}
+
+// At gimbal lock the first and last axes line up: the last angle is 0, the
+// first takes the whole turn, and the rotation is the same.
+TEST(ZEulerRotationTest, DecomposeIsSafeAtGimbalLock) {
+    for (ZEulerRotation::RotationOrder order : kOrders)
+        for (double second : {kPi / 2, -kPi / 2})
+            for (double first : {-2.0, 0.0, 0.7})
+                for (double third : {-0.3, 0.0, 1.9}) {
+                    ZEulerRotation e(0, 0, 0, order);
+                    angleAt(e, 0) = first;
+                    angleAt(e, 1) = second;
+                    angleAt(e, 2) = third;
+                    ZEulerRotation back = ZEulerRotation::decompose(e.asMatrix(), order);
+                    const std::string why = "order " + std::to_string(order) + ", " +
+                                            std::to_string(first) + " " + std::to_string(second) +
+                                            " " + std::to_string(third);
+                    EXPECT_TRUE(std::isfinite(back.x) && std::isfinite(back.y) &&
+                                std::isfinite(back.z))
+                        << why;
+                    EXPECT_EQ(angleAt(back, 2), 0.0) << why;
+                    EXPECT_NEAR(angleAt(back, 1), second, 1e-7) << why;
+                    expectSameRotation(back.asMatrix(), e.asMatrix(), why);
+                }
+    const ZEulerRotation none = ZEulerRotation::decompose(ZMatrix(), ZEulerRotation::kInvalid);
+    EXPECT_EQ(none.asVector(), ZVector(0, 0, 0));
+}
+
+// A camera looks down its local -z with +y up.
+TEST(ZEulerRotationTest, LookAtTurnsTheCameraTowardTheTarget) {
+    const ZVector up(0, 1, 0);
+    const struct {
+        ZVector eye;
+        ZVector expected;  // xyz angles
+        const char* why;
+    } cases[] = {
+        {ZVector(0, 0, 5), ZVector(0, 0, 0), "already looking down -z"},
+        {ZVector(5, 0, 0), ZVector(0, kPi / 2, 0), "a quarter turn about y looks down -x"},
+        {ZVector(0, 10, 0), ZVector(-kPi / 2, 0, 0),
+         "straight down: up is along the view, so world -z is up"},
+    };
+    for (const auto& c : cases) {
+        const ZEulerRotation e = ZEulerRotation::lookAt(c.eye, ZVector(), up);
+        EXPECT_NEAR(e.x, c.expected.x, 1e-12) << c.why;
+        EXPECT_NEAR(e.y, c.expected.y, 1e-12) << c.why;
+        EXPECT_NEAR(e.z, c.expected.z, 1e-12) << c.why;
+    }
+    // In every order the view direction points at the target and stays level.
+    const ZVector eye(3, 4, 5), target(1, -1, 0);
+    ZVector toTarget = target - eye;
+    toTarget.normalize();
+    for (ZEulerRotation::RotationOrder order : kOrders) {
+        const ZMatrix m = ZEulerRotation::lookAt(eye, target, up, order).asMatrix();
+        const ZVector forward = ZVector(0, 0, -1) * m, right = ZVector(1, 0, 0) * m;
+        EXPECT_LT((forward - toTarget).length(), 1e-12) << order;
+        EXPECT_NEAR(right.y, 0.0, 1e-12) << order;
+    }
+    EXPECT_EQ(ZEulerRotation::lookAt(eye, eye, up).asVector(), ZVector(0, 0, 0));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "render/ContactSheet.h"
 #include "render/Font.h"
 #include "render/Image.h"
+#include "support/Files.h"
 #include "support/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,43 +45,11 @@ using Pixel = std::array<float, 4>;
 
 // --- helpers -------------------------------------------------------------------
 
-/// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zinnor_image_XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) m_path = made;
-    }
-    ~TempDir() {
-        if (m_path.empty()) return;
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& path() const { return m_path; }
-    /// Names of what the folder holds, sorted.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(m_path))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-  private:
-    std::string m_path;
-};
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using ztest::isRoot;
+using ztest::readBytes;
+using ztest::TempDir;
+using ztest::withFileSizeLimit;
+using ztest::writeBytes;
 
 Image solid(int w, int h, Pixel color) {
     Image image;
@@ -122,10 +91,6 @@ Pixel at(const Image& image, int x, int y) {
 
 std::string text(const ZStatus& s) {
     return s.errorString().str();
-}
-
-bool isRoot() {
-    return ::geteuid() == 0;
 }
 
 // PNG fixtures written with libpng: any colour type, bit depth, palette,
@@ -696,20 +661,6 @@ TEST(ImageFiles, NewFilesGetTheUsualPermissionsAndReplacedFilesKeepTheirs) {
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0640u) << name;
     }
-}
-
-/// Runs `body` with files limited to `bytes`, so that writes past it fail as on a full disk.
-template <typename Body>
-void withFileSizeLimit(rlim_t bytes, Body body) {
-    rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = bytes;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    body();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
 }
 
 TEST(ImageFiles, AFailedWriteLeavesTheExistingFileUntouched) {

@@ -249,7 +249,7 @@ TEST_F(Loading, UnloadDestroysTheNodesOfThePlugIn) {
     eval(
         "createNode CheckerNode -n c; createNode matteSurface -n m; connectAttr c.outColor "
         "m.color;");
-    ZObject handle(node("m"));
+    ZObject handle = zinnor::handleOf(node("m"));
     ASSERT_TRUE(handle.isAlive());
 
     ASSERT_TRUE(host().loader.unload("matteSurface"));

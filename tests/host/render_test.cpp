@@ -27,7 +27,7 @@ class RenderTest : public ztest::HostTest {
         o.progress = false;
         Image image;
         RenderStats stats;
-        ZStatus s = zinnor::render::renderScene(host(), o, image, stats);
+        ZStatus s = zinnor::render::renderScene(host().graph, host().shading, o, image, stats);
         EXPECT_TRUE(s) << s.errorString();
         m_stats = stats;
         return image;
@@ -137,11 +137,12 @@ TEST_F(RenderTest, BadRequestsAreRefused) {
     Image image;
     RenderStats stats;
     o.camera = "nobody";
-    EXPECT_EQ(zinnor::render::renderScene(host(), o, image, stats).errorString(),
-              "there is no camera named 'nobody'");
+    EXPECT_EQ(
+        zinnor::render::renderScene(host().graph, host().shading, o, image, stats).errorString(),
+        "there is no camera named 'nobody'");
     o.camera = "persp";
     o.width = 0;
-    EXPECT_FALSE(zinnor::render::renderScene(host(), o, image, stats));
+    EXPECT_FALSE(zinnor::render::renderScene(host().graph, host().shading, o, image, stats));
     const zinnor::lang::ExecResult r = run("render -w 10 -h 10 -o /nonexistent-folder/x.png;");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("/nonexistent-folder/x.png"), std::string::npos) << r.error;
@@ -232,7 +233,7 @@ class GoldenTest : public RenderTest {
         o.progress = false;
         Image image;
         RenderStats stats;
-        ASSERT_TRUE(zinnor::render::renderScene(host(), o, image, stats));
+        ASSERT_TRUE(zinnor::render::renderScene(host().graph, host().shading, o, image, stats));
         const std::string path = ztest::sourcePath("tests/golden/" + name + ".png");
         if (std::getenv("ZINNOR_UPDATE_GOLDEN")) {
             ASSERT_TRUE(zinnor::render::writeImage(image, path));

@@ -1,6 +1,7 @@
 // The scene the host's own node types make up: the DAG, transforms, shapes,
 // cameras, shading assignments, and the commands that build them.
-#include "dag/Scene.h"
+#include "dag/Dag.h"
+#include "dag/Shapes.h"
 #include "support/HostFixture.h"
 
 #include <algorithm>
@@ -131,6 +132,36 @@ TEST_F(SceneTest, AssignmentsOnlyCountInTheScene) {
     EXPECT_EQ(host().shading.groupOf(node("ballShape")), nullptr);
     eval("undo;");
     EXPECT_EQ(eval("sets -q sg;").asString(), "ballShape");
+}
+
+}  // namespace
+
+namespace {
+
+// Function sets and iterators built on a transform attach to its shape, so a
+// transform answers for the kind of the shape directly under it, and only while
+// that shape is in the scene.
+TEST_F(SceneTest, ATransformAnswersForTheKindOfTheShapeUnderIt) {
+    eval("polyCube -n box; createNode transform -n empty; camera -n cam;");
+    const struct {
+        const char* node;
+        ZFn::Type kind;
+        bool answers;
+    } rows[] = {
+        {"box", ZFn::kMesh, true},
+        {"box", ZFn::kTransform, true},
+        {"box", ZFn::kCamera, false},
+        {"cam", ZFn::kCamera, true},
+        {"cam", ZFn::kMesh, false},
+        {"empty", ZFn::kMesh, false},
+        {"boxShape", ZFn::kTransform, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(node(row.node)->hasFn(row.kind), row.answers) << row.node << " " << row.kind;
+    eval("delete boxShape;");
+    EXPECT_FALSE(node("box")->hasFn(ZFn::kMesh));
+    eval("undo;");
+    EXPECT_TRUE(node("box")->hasFn(ZFn::kMesh));
 }
 
 }  // namespace

@@ -1,8 +1,19 @@
 #include "support/HostFixture.h"
 
+#include "base/ApiAccess.h"
+
 #include "Host.h"
 
 namespace ztest {
+
+ZPlug requestedPlug(zinnor::NodeImpl* node, const std::string& attribute) {
+    return zinnor::ApiAccess::plug(zinnor::handleOf(node),
+                                   zinnor::handleOf(node->findAttribute(attribute)), -1);
+}
+
+ZDataBlock dataBlockOf(zinnor::NodeImpl* node) {
+    return zinnor::ApiAccess::dataBlock(node);
+}
 
 std::string pluginPath(const std::string& name) {
     return std::string(ZINNOR_PLUGIN_DIR) + "/" + name + ".so";

@@ -6,12 +6,20 @@
 #include "base/Diagnostics.h"
 #include "dg/Graph.h"
 
+#include <OpenZinnor/ZDataBlock.h>
+#include <OpenZinnor/ZPlug.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace ztest {
+
+/// What the host hands a node's compute: the plug requested (`attribute` by long
+/// or short name, outside any array) and the node's data block.
+ZPlug requestedPlug(zinnor::NodeImpl* node, const std::string& attribute);
+ZDataBlock dataBlockOf(zinnor::NodeImpl* node);
 
 /// Paths of what the build made.
 std::string pluginPath(const std::string& name);      ///< build/plugins/NAME.so

@@ -54,7 +54,7 @@ class FakePlugin {
     FakePlugin& operator=(const FakePlugin&) = delete;
 
     /// The handle the host would pass to initializePlugin.
-    ZObject object() const { return ZObject(m_record.get()); }
+    ZObject object() const { return handleOf(m_record.get()); }
     zinnor::PluginRecord* record() const { return m_record.get(); }
 
     /// Registers a node type through ZFnPlugin (with this plug-in's vendor and

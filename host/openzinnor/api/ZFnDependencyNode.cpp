@@ -1,16 +1,14 @@
 // ZFnDependencyNode over the graph.
 #include "HostState.h"
+#include "api/Support.h"
 
 #include <OpenZinnor/ZFnDependencyNode.h>
 #include <OpenZinnor/ZPxNode.h>
 
 using namespace zinnor;
+using namespace zinnor::api;
 
 namespace {
-
-void setStatus(ZStatus* out, const ZStatus& s) {
-    if (out) *out = s;
-}
 
 ZStatus noNode() {
     return ZStatus(ZS::kInvalidParameter, "the function set has no node");
@@ -44,7 +42,7 @@ ZObject ZFnDependencyNode::create(const ZString& typeName, const ZString& name, 
     ZStatus s = hostState().graph.create(type, name.str(), node);
     setStatus(status, s);
     if (!s) return ZObject();
-    m_node = ZObject(node.get());
+    m_node = handleOf(node.get());
     return m_node;
 }
 
@@ -107,7 +105,7 @@ ZPlug ZFnDependencyNode::findPlug(const ZString& name, ZStatus* status) const {
         return ZPlug();
     }
     setStatus(status, ZS::kSuccess);
-    return ZPlug(m_node, ZObject(p.attr), p.element);
+    return ApiAccess::plug(m_node, handleOf(p.attr), p.element);
 }
 
 ZPlug ZFnDependencyNode::findPlug(const ZObject& attribute, ZStatus* status) const {
@@ -126,7 +124,7 @@ ZObject ZFnDependencyNode::attribute(const ZString& name, ZStatus* status) const
     Attribute* a = n ? n->findAttribute(name.str()) : nullptr;
     setStatus(status, a ? ZStatus(ZS::kSuccess)
                         : ZStatus(ZS::kInvalidParameter, "no attribute '" + name.str() + "'"));
-    return a ? ZObject(a) : ZObject();
+    return a ? handleOf(a) : ZObject();
 }
 
 bool ZFnDependencyNode::hasAttribute(const ZString& name, ZStatus* status) const {
@@ -153,7 +151,7 @@ ZObject ZFnDependencyNode::attribute(unsigned index, ZStatus* status) const {
         return ZObject();
     }
     setStatus(status, ZS::kSuccess);
-    return ZObject(all[index]);
+    return handleOf(all[index]);
 }
 
 ZFnDependencyNode::AttributeClass ZFnDependencyNode::attributeClass(const ZObject& attribute,

@@ -1,5 +1,6 @@
 // ZPlug over the graph: names, structure, connections and evaluated values.
 #include "HostState.h"
+#include "api/Support.h"
 #include "dg/Data.h"
 
 #include <OpenZinnor/ZPlug.h>
@@ -8,16 +9,9 @@
 #include <cstring>
 
 using namespace zinnor;
+using namespace zinnor::api;
 
 namespace {
-
-Attribute* attr(const ZObject& o) {
-    return objectAs<Attribute>(o);
-}
-
-void setStatus(ZStatus* out, const ZStatus& s) {
-    if (out) *out = s;
-}
 
 ZStatus nullPlug() {
     return ZStatus(ZS::kInvalidParameter, "the plug is null");
@@ -129,7 +123,7 @@ ZString ZPlug::partialName(bool useLongNames) const {
 }
 
 bool ZPlug::operator==(const ZObject& attribute) const {
-    return m_attribute.impl() == attribute.impl();
+    return m_attribute == attribute;
 }
 
 bool ZPlug::operator==(const ZPlug& other) const {
@@ -169,7 +163,7 @@ ZPlug ZPlug::child(unsigned index, ZStatus* status) const {
     }
     setStatus(status, ZS::kSuccess);
     Attribute* c = a->children[index].get();
-    return ZPlug(m_node, ZObject(c), c->isArray() ? -1 : m_index);
+    return ZPlug(m_node, handleOf(c), c->isArray() ? -1 : m_index);
 }
 
 ZPlug ZPlug::child(const ZObject& attribute, ZStatus* status) const {
@@ -191,7 +185,7 @@ ZPlug ZPlug::parent(ZStatus* status) const {
     }
     setStatus(status, ZS::kSuccess);
     const bool crossed = a->isArray();
-    return ZPlug(m_node, ZObject(a->parent), crossed ? -1 : m_index);
+    return ZPlug(m_node, handleOf(a->parent), crossed ? -1 : m_index);
 }
 
 ZPlug ZPlug::array(ZStatus* status) const {
@@ -278,11 +272,11 @@ unsigned ZPlug::connectedTo(ZPlugArray& plugs, bool asDestination, bool asSource
     if (asDestination)
         for (Connection* c : r.node->incoming)
             if (c->dstAttr == r.attr && (m_index < 0 || c->dstIndex == m_index))
-                plugs.append(ZPlug(ZObject(c->src), ZObject(c->srcAttr), c->srcIndex));
+                plugs.append(ZPlug(handleOf(c->src), handleOf(c->srcAttr), c->srcIndex));
     if (asSource)
         for (Connection* c : r.node->outgoing)
             if (c->srcAttr == r.attr && (m_index < 0 || c->srcIndex == m_index))
-                plugs.append(ZPlug(ZObject(c->dst), ZObject(c->dstAttr), c->dstIndex));
+                plugs.append(ZPlug(handleOf(c->dst), handleOf(c->dstAttr), c->dstIndex));
     setStatus(status, ZS::kSuccess);
     return plugs.length();
 }
@@ -319,7 +313,7 @@ ZStatus ZPlug::getValue(ZString& value) const {
     ZObject d;
     ZStatus s = getValue(d);
     if (!s) return s;
-    auto* str = dynamic_cast<StringData*>(d.impl());
+    auto* str = objectAs<StringData>(d);
     value = str ? ZString(str->value) : ZString();
     return ZS::kSuccess;
 }
@@ -331,7 +325,7 @@ ZStatus ZPlug::getValue(ZObject& data) const {
         return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not typed data");
     r.node->evaluate(r.attr, m_index);
     const unsigned char* p = r.node->valuePtr(r.attr, m_index, false);
-    data = p ? ZObject(storedData(p)) : ZObject();
+    data = p ? handleOf(storedData(p)) : ZObject();
     return ZS::kSuccess;
 }
 
@@ -384,7 +378,7 @@ ZStatus ZPlug::setValue(double value) {
 }
 
 ZStatus ZPlug::setValue(const ZString& value) {
-    return setValue(ZObject(new StringData(value.str())));
+    return setValue(handleOf(new StringData(value.str())));
 }
 
 ZStatus ZPlug::setValue(const ZObject& data) {
@@ -392,7 +386,7 @@ ZStatus ZPlug::setValue(const ZObject& data) {
     if (!r.node) return nullPlug();
     if (r.attr->kind != AttrKind::Typed)
         return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not typed data");
-    auto* d = dynamic_cast<DataObject*>(data.impl());
+    auto* d = objectAs<DataObject>(data);
     if (!data.isNull() && !d) return ZStatus(ZS::kInvalidParameter, "not a data object");
     unsigned char* p = r.node->valuePtr(r.attr, m_index, true);
     if (!p) return ZStatus(ZS::kFailure, "no storage");

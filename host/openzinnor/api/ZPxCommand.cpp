@@ -1,28 +1,14 @@
-// ZPxCommand, ZArgList and the other proxy base classes.
+// ZPxCommand: the base of plug-in commands; results and messages go to the running command.
 #include "HostState.h"
-#include "base/Diagnostics.h"
+#include "api/Support.h"
 
-#include <OpenZinnor/ZArgList.h>
-#include <OpenZinnor/ZEvent.h>
 #include <OpenZinnor/ZGlobal.h>
 #include <OpenZinnor/ZPxCommand.h>
-#include <OpenZinnor/ZPxContext.h>
-#include <OpenZinnor/ZPxContextCommand.h>
-#include <OpenZinnor/ZPxData.h>
-#include <OpenZinnor/ZPxIkSolver.h>
-#include <OpenZinnor/ZPxToolCommand.h>
-
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 
 using namespace zinnor;
+using namespace zinnor::api;
 
 namespace {
-
-void setStatus(ZStatus* out, const ZStatus& s) {
-    if (out) *out = s;
-}
 
 CommandFrame* frame() {
     return hostState().dispatcher.current();
@@ -63,8 +49,6 @@ void setValue(lang::Value v) {
 }
 
 }  // namespace
-
-// --- ZPxCommand -------------------------------------------------------------------
 
 ZPxCommand::ZPxCommand() = default;
 ZPxCommand::~ZPxCommand() = default;
@@ -128,217 +112,4 @@ void ZPxCommand::displayWarning(const ZString& text) {
 }
 void ZPxCommand::displayInfo(const ZString& text) {
     ZGlobal::displayInfo(text);
-}
-
-// --- ZArgList ---------------------------------------------------------------------
-
-ZArgList::ZArgList() = default;
-
-void ZArgList::addArg(const std::string& text, bool isFlag, bool isNumber) {
-    m_args.push_back({text, isFlag, isNumber});
-}
-
-unsigned ZArgList::length() const {
-    return static_cast<unsigned>(m_args.size());
-}
-
-namespace {
-
-ZStatus badIndex(unsigned i) {
-    return ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(i) + " does not exist");
-}
-
-bool parseDouble(const std::string& t, double& out) {
-    if (t.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(t.c_str(), &end);
-    return end && *end == '\0';
-}
-
-}  // namespace
-
-int ZArgList::asInt(unsigned index, ZStatus* status) const {
-    if (index >= m_args.size()) {
-        setStatus(status, badIndex(index));
-        return 0;
-    }
-    double d;
-    if (!parseDouble(m_args[index].text, d) || std::isnan(d)) {
-        setStatus(status,
-                  ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " ('" +
-                                                     m_args[index].text + "') is not an integer"));
-        return 0;
-    }
-    if (d >= 2147483647.0) d = 2147483647.0;
-    if (d <= -2147483648.0) d = -2147483648.0;
-    setStatus(status, ZS::kSuccess);
-    return static_cast<int>(d);
-}
-
-double ZArgList::asDouble(unsigned index, ZStatus* status) const {
-    if (index >= m_args.size()) {
-        setStatus(status, badIndex(index));
-        return 0.0;
-    }
-    double d;
-    if (!parseDouble(m_args[index].text, d)) {
-        setStatus(status,
-                  ZStatus(ZS::kInvalidParameter, "argument " + std::to_string(index) + " ('" +
-                                                     m_args[index].text + "') is not a number"));
-        return 0.0;
-    }
-    setStatus(status, ZS::kSuccess);
-    return d;
-}
-
-bool ZArgList::asBool(unsigned index, ZStatus* status) const {
-    if (index >= m_args.size()) {
-        setStatus(status, badIndex(index));
-        return false;
-    }
-    const std::string& t = m_args[index].text;
-    if (t == "true" || t == "on" || t == "yes") {
-        setStatus(status, ZS::kSuccess);
-        return true;
-    }
-    if (t == "false" || t == "off" || t == "no") {
-        setStatus(status, ZS::kSuccess);
-        return false;
-    }
-    double d;
-    if (!parseDouble(t, d)) {
-        setStatus(status, ZStatus(ZS::kInvalidParameter,
-                                  "argument " + std::to_string(index) + " is not a boolean"));
-        return false;
-    }
-    setStatus(status, ZS::kSuccess);
-    return d != 0.0;
-}
-
-ZString ZArgList::asString(unsigned index, ZStatus* status) const {
-    if (index >= m_args.size()) {
-        setStatus(status, badIndex(index));
-        return ZString();
-    }
-    setStatus(status, ZS::kSuccess);
-    return ZString(m_args[index].text);
-}
-
-ZVector ZArgList::asVector(unsigned& index, unsigned count, ZStatus* status) const {
-    ZVector v;
-    setStatus(status, ZS::kSuccess);
-    for (unsigned i = 0; i < count && i < 3; ++i) {
-        ZStatus s;
-        v[i] = asDouble(index, &s);
-        if (!s) {
-            setStatus(status, s);
-            return ZVector();
-        }
-        ++index;
-    }
-    return v;
-}
-
-ZPoint ZArgList::asPoint(unsigned& index, unsigned count, ZStatus* status) const {
-    ZVector v = asVector(index, count, status);
-    return ZPoint(v.x, v.y, v.z);
-}
-
-unsigned ZArgList::flagIndex(const char* shortFlag, const char* longFlag) const {
-    for (unsigned i = 0; i < m_args.size(); ++i) {
-        const std::string& t = m_args[i].text;
-        if (t.size() < 2 || t[0] != '-') continue;
-        if ((shortFlag && t.compare(1, std::string::npos,
-                                    shortFlag[0] == '-' ? shortFlag + 1 : shortFlag) == 0) ||
-            (longFlag &&
-             t.compare(1, std::string::npos, longFlag[0] == '-' ? longFlag + 1 : longFlag) == 0))
-            return i;
-    }
-    return kInvalidArgIndex;
-}
-
-bool ZArgList::isFlag(unsigned index) const {
-    return index < m_args.size() && m_args[index].isFlag;
-}
-
-// --- the other proxy bases --------------------------------------------------------
-
-ZPxToolCommand::ZPxToolCommand() = default;
-ZPxToolCommand::~ZPxToolCommand() = default;
-ZString ZPxToolCommand::commandString() const {
-    return ZString();
-}
-ZStatus ZPxToolCommand::finish() {
-    return ZStatus(ZS::kNotImplemented, "tool commands are not available yet");
-}
-
-ZPxData::ZPxData() = default;
-ZPxData::~ZPxData() = default;
-ZStatus ZPxData::readText(const ZArgList&, unsigned&) {
-    return ZStatus(ZS::kNotImplemented, "no text form");
-}
-ZStatus ZPxData::readBytes(std::istream&, unsigned) {
-    return ZStatus(ZS::kNotImplemented, "no binary form");
-}
-ZStatus ZPxData::writeText(std::ostream&) {
-    return ZStatus(ZS::kNotImplemented, "no text form");
-}
-ZStatus ZPxData::writeBytes(std::ostream&) {
-    return ZStatus(ZS::kNotImplemented, "no binary form");
-}
-
-ZPxIkSolver::ZPxIkSolver() = default;
-ZPxIkSolver::~ZPxIkSolver() = default;
-ZStatus ZPxIkSolver::doSolve() {
-    return ZStatus(ZS::kFailure, "the solver does nothing");
-}
-ZString ZPxIkSolver::solverTypeName() const {
-    return ZString();
-}
-
-ZPxContext::ZPxContext() = default;
-ZPxContext::~ZPxContext() = default;
-void ZPxContext::toolOnSetup(ZEvent&) {}
-void ZPxContext::toolOffCleanup() {}
-ZStatus ZPxContext::doPress(ZEvent&) {
-    return ZS::kSuccess;
-}
-ZStatus ZPxContext::doDrag(ZEvent&) {
-    return ZS::kSuccess;
-}
-ZStatus ZPxContext::doHold(ZEvent&) {
-    return ZS::kSuccess;
-}
-ZStatus ZPxContext::doRelease(ZEvent&) {
-    return ZS::kSuccess;
-}
-void ZPxContext::completeAction() {}
-void ZPxContext::deleteAction() {}
-void ZPxContext::abortAction() {}
-
-ZPxContextCommand::ZPxContextCommand() = default;
-ZPxContextCommand::~ZPxContextCommand() = default;
-
-ZEvent::ZEvent() : m_x(0), m_y(0), m_button(kLeftMouse), m_modifiers(kNoModifier) {}
-ZEvent::ZEvent(short x, short y, int button, int modifiers)
-    : m_x(x), m_y(y), m_button(button), m_modifiers(modifiers) {}
-ZStatus ZEvent::getPosition(short& x, short& y) const {
-    x = m_x;
-    y = m_y;
-    return ZS::kSuccess;
-}
-ZStatus ZEvent::setPosition(short x, short y) {
-    m_x = x;
-    m_y = y;
-    return ZS::kSuccess;
-}
-bool ZEvent::isModifierShift() const {
-    return (m_modifiers & kShiftKey) != 0;
-}
-bool ZEvent::isModifierControl() const {
-    return (m_modifiers & kControlKey) != 0;
-}
-bool ZEvent::isModifierNone() const {
-    return m_modifiers == kNoModifier;
 }

@@ -2,6 +2,8 @@
 // reference that keeps one alive.
 #pragma once
 
+#include "base/ApiAccess.h"
+
 #include <OpenZinnor/ZFn.h>
 #include <OpenZinnor/ZObject.h>
 
@@ -81,7 +83,7 @@ class Ref {
 /// Types that declare `kCategory` are told apart by their category alone.
 template <class T>
 T* objectAs(const ZObject& object) {
-    ObjectImpl* o = object.impl();
+    ObjectImpl* o = ApiAccess::impl(object);
     if constexpr (requires { T::kCategory; }) {
         return (o && o->category() == T::kCategory) ? static_cast<T*>(o) : nullptr;
     } else {

@@ -1,3 +1,4 @@
+#include "base/ApiAccess.h"
 #include "command/Dispatcher.h"
 
 #include "base/Diagnostics.h"
@@ -90,13 +91,14 @@ void Dispatcher::toArgList(const std::vector<lang::Word>& words, ZArgList& args)
         if (v.isArray()) {
             for (size_t i = 0; i < v.size(); ++i) {
                 lang::Value e = v.element(i);
-                args.addArg(e.toText(), false, e.isNumber());
+                ApiAccess::addArg(args, e.toText(), false, e.isNumber());
             }
         } else if (!v.isNone()) {
-            args.addArg(v.type() == lang::Value::Type::Float
-                            ? lang::Value::fromFloat(v.asFloat()).toText()
-                            : v.toText(),
-                        w.isFlag, v.isNumber());
+            ApiAccess::addArg(args,
+                              v.type() == lang::Value::Type::Float
+                                  ? lang::Value::fromFloat(v.asFloat()).toText()
+                                  : v.toText(),
+                              w.isFlag, v.isNumber());
         }
     }
 }

@@ -1,13 +1,15 @@
 // Commands on image files: contactSheet assembles one from rendered images;
 // imageInfo and imagePixel let scripts check what a render wrote.
+#include "command/Commands.h"
 #include "command/Dispatcher.h"
+#include "command/Outcome.h"
+#include "command/Words.h"
 #include "render/ContactSheet.h"
 #include "render/Image.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,55 +20,6 @@ using lang::Value;
 using lang::Word;
 
 namespace {
-
-CommandOutcome ok(Value v) {
-    return CommandOutcome{true, std::move(v), {}};
-}
-CommandOutcome error(const std::string& message) {
-    return CommandOutcome{false, {}, message};
-}
-
-/// A command's words: flags that each take one value, and the other words with
-/// arrays spread into their elements.
-struct Arguments {
-    std::map<std::string, Value> values;
-    std::vector<Value> positional;
-    std::string problem;
-
-    /// `flags` lists the accepted flags as {name, canonical name} pairs.
-    Arguments(const std::vector<Word>& words, const std::map<std::string, std::string>& flags) {
-        for (size_t i = 0; i < words.size(); ++i) {
-            const Word& w = words[i];
-            if (!w.isFlag) {
-                if (w.value.isArray())
-                    for (size_t k = 0; k < w.value.size(); ++k)
-                        positional.push_back(w.value.element(k));
-                else if (!w.value.isNone())
-                    positional.push_back(w.value);
-                continue;
-            }
-            const std::string given = w.value.asString();
-            auto it = flags.find(given);
-            if (it == flags.end()) {
-                problem = "unknown flag '" + given + "'";
-                return;
-            }
-            if (i + 1 >= words.size()) {
-                problem = "flag '" + given + "' needs a value";
-                return;
-            }
-            if (values.count(it->second)) {
-                problem = "flag '" + it->second + "' is given twice";
-                return;
-            }
-            values[it->second] = words[++i].value;
-        }
-    }
-    const Value* value(const std::string& flag) const {
-        auto it = values.find(flag);
-        return it == values.end() ? nullptr : &it->second;
-    }
-};
 
 /// A whole number from a value (an integer, a float without fraction, or text
 /// that reads as one); false otherwise.
@@ -84,11 +37,11 @@ bool wholeNumber(const Value& v, int64_t& out) {
 }
 
 /// Reads flag `flag` as a whole number into `out` (left alone when the flag is absent).
-bool numberFlag(const Arguments& a, const std::string& flag, int64_t& out, std::string& problem) {
-    const Value* v = a.value(flag);
+bool numberFlag(const Words& w, const char* flag, int64_t& out, std::string& problem) {
+    const Value* v = w.value(flag);
     if (!v) return true;
     if (wholeNumber(*v, out)) return true;
-    problem = flag + " needs a whole number, not '" + v->asString() + "'";
+    problem = std::string(flag) + " needs a whole number, not '" + v->asString() + "'";
     return false;
 }
 
@@ -97,20 +50,20 @@ const char* kContactSheetUsage =
     "[IMAGE LABEL...]";
 
 CommandOutcome contactSheet(const std::vector<Word>& words) {
-    Arguments a(words, {{"-o", "-o"},
-                        {"-output", "-o"},
-                        {"-columns", "-columns"},
-                        {"-tile", "-tile"},
-                        {"-title", "-title"}});
-    if (!a.problem.empty()) return error(a.problem + "; " + kContactSheetUsage);
-    const Value* out = a.value("-o");
+    Words w(words, {{"-o", "-output", 1},
+                    {"-columns", nullptr, 1},
+                    {"-tile", nullptr, 1},
+                    {"-title", nullptr, 1}});
+    if (!w.problem.empty()) return error(w.problem + "; " + kContactSheetUsage);
+    const std::vector<Value> items = spread(w.positional);
+    const Value* out = w.value("-o");
     if (!out || out->asString().empty())
         return error(std::string("no output file given (-o); ") + kContactSheetUsage);
     const std::string output = out->asString();
 
     int64_t columns = 4, tile = 256;
     std::string problem;
-    if (!numberFlag(a, "-columns", columns, problem) || !numberFlag(a, "-tile", tile, problem))
+    if (!numberFlag(w, "-columns", columns, problem) || !numberFlag(w, "-tile", tile, problem))
         return error(problem);
     if (columns < 1) return error("-columns must be at least 1, not " + std::to_string(columns));
     if (tile < render::kMinTile || tile > render::kMaxTile)
@@ -118,11 +71,11 @@ CommandOutcome contactSheet(const std::vector<Word>& words) {
                      std::to_string(render::kMaxTile) + " pixels, not " + std::to_string(tile));
     if (columns > INT32_MAX)
         columns = INT32_MAX;  // more than any sheet can hold: the grid is as wide as the images
-    const std::string title = a.value("-title") ? a.value("-title")->asString() : "";
+    const std::string title = w.value("-title") ? w.value("-title")->asString() : "";
 
-    if (a.positional.empty()) return error(std::string("no images given; ") + kContactSheetUsage);
-    if (a.positional.size() % 2 != 0)
-        return error("images and labels come in pairs, but " + std::to_string(a.positional.size()) +
+    if (items.empty()) return error(std::string("no images given; ") + kContactSheetUsage);
+    if (items.size() % 2 != 0)
+        return error("images and labels come in pairs, but " + std::to_string(items.size()) +
                      " words were given (the last image has no label)");
     // An unwritable kind of file is refused before any image is read.
     const size_t dot = output.find_last_of('.'), slash = output.find_last_of('/');
@@ -134,9 +87,9 @@ CommandOutcome contactSheet(const std::vector<Word>& words) {
         return error("the output '" + output + "' must be a .png or .exr file");
 
     std::vector<std::string> paths, labels;
-    for (size_t i = 0; i < a.positional.size(); i += 2) {
-        paths.push_back(a.positional[i].asString());
-        labels.push_back(a.positional[i + 1].asString());
+    for (size_t i = 0; i < items.size(); i += 2) {
+        paths.push_back(items[i].asString());
+        labels.push_back(items[i + 1].asString());
     }
     render::Image sheet;
     ZStatus s = render::makeContactSheet(paths, labels, static_cast<int>(columns),
@@ -148,25 +101,27 @@ CommandOutcome contactSheet(const std::vector<Word>& words) {
 }
 
 CommandOutcome imageInfo(const std::vector<Word>& words) {
-    Arguments a(words, {});
-    if (!a.problem.empty()) return error(a.problem + "; usage: imageInfo PATH");
-    if (a.positional.size() != 1) return error("usage: imageInfo PATH");
+    Words w(words, {});
+    if (!w.problem.empty()) return error(w.problem + "; usage: imageInfo PATH");
+    const std::vector<Value> args = spread(w.positional);
+    if (args.size() != 1) return error("usage: imageInfo PATH");
     render::Image image;
-    ZStatus s = render::readImage(a.positional[0].asString(), image);
+    ZStatus s = render::readImage(args[0].asString(), image);
     if (!s) return error(s.errorString().str());
     return ok(Value::fromIntArray({image.width, image.height}));
 }
 
 CommandOutcome imagePixel(const std::vector<Word>& words) {
-    Arguments a(words, {});
-    if (!a.problem.empty()) return error(a.problem + "; usage: imagePixel PATH X Y");
-    if (a.positional.size() != 3) return error("usage: imagePixel PATH X Y");
+    Words w(words, {});
+    if (!w.problem.empty()) return error(w.problem + "; usage: imagePixel PATH X Y");
+    const std::vector<Value> args = spread(w.positional);
+    if (args.size() != 3) return error("usage: imagePixel PATH X Y");
     int64_t x = 0, y = 0;
-    if (!wholeNumber(a.positional[1], x))
-        return error("X must be a whole number, not '" + a.positional[1].asString() + "'");
-    if (!wholeNumber(a.positional[2], y))
-        return error("Y must be a whole number, not '" + a.positional[2].asString() + "'");
-    const std::string path = a.positional[0].asString();
+    if (!wholeNumber(args[1], x))
+        return error("X must be a whole number, not '" + args[1].asString() + "'");
+    if (!wholeNumber(args[2], y))
+        return error("Y must be a whole number, not '" + args[2].asString() + "'");
+    const std::string path = args[0].asString();
     render::Image image;
     ZStatus s = render::readImage(path, image);
     if (!s) return error(s.errorString().str());

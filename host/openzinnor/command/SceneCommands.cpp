@@ -1,9 +1,14 @@
 // The host's commands that build scenes for rendering: primitives, cameras,
 // lights, shading groups and the DAG.
 #include "HostState.h"
+#include "command/Commands.h"
+#include "command/Outcome.h"
 #include "command/Words.h"
-#include "dag/Scene.h"
+#include "dag/Dag.h"
+#include "dag/Shapes.h"
 #include "geometry/Mesh.h"
+
+#include <Foundation/ZEulerRotation.h>
 
 #include <cmath>
 #include <memory>
@@ -15,13 +20,6 @@ using lang::Value;
 using lang::Word;
 
 namespace {
-
-CommandOutcome ok(Value v = {}) {
-    return CommandOutcome{true, std::move(v), {}};
-}
-CommandOutcome error(const std::string& message) {
-    return CommandOutcome{false, {}, message};
-}
 
 constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
@@ -73,64 +71,53 @@ void setTriple(NodeImpl* n, const char* attribute, double x, double y, double z)
 
 // --- primitives ---------------------------------------------------------------
 
-int segments(Words& w, const char* flag, const char* longFlag, int fallback, int most = 4096) {
-    const double v = w.number(flag, longFlag, fallback);
+int segments(Words& w, const char* flag, int fallback, int most = 4096) {
+    const double v = w.number(flag, fallback);
     if (!(v >= 1 && v <= most) && w.problem.empty())
         w.problem = "flag '" + std::string(flag) + "' needs a whole number from 1 to " +
                     std::to_string(most);
     return static_cast<int>(v);
 }
 
-double positive(Words& w, const char* flag, const char* longFlag, double fallback) {
-    const double v = w.number(flag, longFlag, fallback);
+double positive(Words& w, const char* flag, double fallback) {
+    const double v = w.number(flag, fallback);
     if (!(v > 0 && std::isfinite(v)) && w.problem.empty())
         w.problem = "flag '" + std::string(flag) + "' needs a positive size";
     return v;
 }
 
 CommandOutcome primitive(HostState& h, const std::vector<Word>& words, const std::string& kind) {
-    Words w(words, {{"-n", 1},
-                    {"-name", 1},
-                    {"-r", 1},
-                    {"-radius", 1},
-                    {"-w", 1},
-                    {"-width", 1},
-                    {"-h", 1},
-                    {"-height", 1},
-                    {"-d", 1},
-                    {"-depth", 1},
-                    {"-sx", 1},
-                    {"-subdivisionsX", 1},
-                    {"-sy", 1},
-                    {"-subdivisionsY", 1},
-                    {"-sz", 1},
-                    {"-subdivisionsZ", 1}});
+    Words w(words, {{"-n", "-name", 1},
+                    {"-r", "-radius", 1},
+                    {"-w", "-width", 1},
+                    {"-h", "-height", 1},
+                    {"-d", "-depth", 1},
+                    {"-sx", "-subdivisionsX", 1},
+                    {"-sy", "-subdivisionsY", 1},
+                    {"-sz", "-subdivisionsZ", 1}});
     MeshGeometry g;
     if (kind == "sphere") {
-        const double r = positive(w, "-r", "-radius", 1.0);
-        const int sx = segments(w, "-sx", "-subdivisionsX", 20),
-                  sy = segments(w, "-sy", "-subdivisionsY", 20);
+        const double r = positive(w, "-r", 1.0);
+        const int sx = segments(w, "-sx", 20), sy = segments(w, "-sy", 20);
         if (w.problem.empty()) g = makeSphere(r, sx, sy);
     } else if (kind == "plane") {
-        const double width = positive(w, "-w", "-width", 1.0),
-                     height = positive(w, "-h", "-height", 1.0);
-        const int sx = segments(w, "-sx", "-subdivisionsX", 10),
-                  sy = segments(w, "-sy", "-subdivisionsY", 10);
+        const double width = positive(w, "-w", 1.0), height = positive(w, "-h", 1.0);
+        const int sx = segments(w, "-sx", 10), sy = segments(w, "-sy", 10);
         if (w.problem.empty()) g = makePlane(width, height, sx, sy);
     } else {
-        const double width = positive(w, "-w", "-width", 1.0),
-                     height = positive(w, "-h", "-height", 1.0),
-                     depth = positive(w, "-d", "-depth", 1.0);
-        const int sx = segments(w, "-sx", "-subdivisionsX", 1, 1024);
+        const double width = positive(w, "-w", 1.0), height = positive(w, "-h", 1.0),
+                     depth = positive(w, "-d", 1.0);
+        const int sx = segments(w, "-sx", 1, 1024);
         if (w.problem.empty()) g = makeCube(width, height, depth, sx);
     }
     if (!w.problem.empty()) return error(w.problem);
     if (!w.positional.empty())
         return error("unexpected argument '" + w.positional[0].asString() + "'");
-    const Value* name = w.value("-n", "-name");
+    const Value* name = w.value("-n");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
-    ZStatus status = dag::createShape(h, "mesh", name ? name->asString() : "", kind, t, s);
+    ZStatus status =
+        dag::createShape(h.registry, h.graph, "mesh", name ? name->asString() : "", kind, t, s);
     if (!status) return error(status.errorString().str());
     status = setMeshGeometry(s, std::move(g));
     if (!status) return error(status.errorString().str());
@@ -141,39 +128,39 @@ CommandOutcome primitive(HostState& h, const std::vector<Word>& words, const std
 // --- cameras and lights ----------------------------------------------------------
 
 CommandOutcome camera(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-n", 1},
-                    {"-name", 1},
-                    {"-fl", 1},
-                    {"-focalLength", 1},
-                    {"-o", 0},
-                    {"-orthographic", 0},
-                    {"-ow", 1},
-                    {"-orthographicWidth", 1}});
-    const double fl = positive(w, "-fl", "-focalLength", 35.0);
-    const double ow = positive(w, "-ow", "-orthographicWidth", 30.0);
+    Words w(words, {{"-n", "-name", 1},
+                    {"-fl", "-focalLength", 1},
+                    {"-o", "-orthographic", 0},
+                    {"-ow", "-orthographicWidth", 1}});
+    const double fl = positive(w, "-fl", 35.0);
+    const double ow = positive(w, "-ow", 30.0);
     if (!w.problem.empty()) return error(w.problem);
-    const Value* name = w.value("-n", "-name");
+    const Value* name = w.value("-n");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
-    ZStatus status = dag::createShape(h, "camera", name ? name->asString() : "", "camera", t, s);
+    ZStatus status = dag::createShape(h.registry, h.graph, "camera", name ? name->asString() : "",
+                                      "camera", t, s);
     if (!status) return error(status.errorString().str());
     setNumber(s, "focalLength", fl);
     setNumber(s, "orthographicWidth", ow);
-    if (w.has("-o", "-orthographic")) setNumber(s, "orthographic", 1);
+    if (w.has("-o")) setNumber(s, "orthographic", 1);
     queueCreation(h, "camera", {t, s});
     return ok(Value::fromStringArray({t->name, s->name}));
 }
 
 CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::string& type) {
-    Words w(words,
-            {{"-n", 1}, {"-name", 1}, {"-i", 1}, {"-intensity", 1}, {"-rgb", 3}, {"-shadows", 1}});
-    const double intensity = w.number("-i", "-intensity", 1.0);
+    Words w(words, {{"-n", "-name", 1},
+                    {"-i", "-intensity", 1},
+                    {"-rgb", nullptr, 3},
+                    {"-shadows", nullptr, 1}});
+    const double intensity = w.number("-i", 1.0);
     std::vector<Value> rgb = w.values("-rgb");
     if (!w.problem.empty()) return error(w.problem);
-    const Value* name = w.value("-n", "-name");
+    const Value* name = w.value("-n");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
-    ZStatus status = dag::createShape(h, type, name ? name->asString() : "", type, t, s);
+    ZStatus status =
+        dag::createShape(h.registry, h.graph, type, name ? name->asString() : "", type, t, s);
     if (!status) return error(status.errorString().str());
     setNumber(s, "intensity", intensity);
     if (rgb.size() == 3)
@@ -185,7 +172,7 @@ CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::st
 }
 
 CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-eye", 3}, {"-lookAt", 3}, {"-la", 3}, {"-up", 3}});
+    Words w(words, {{"-eye", nullptr, 3}, {"-la", "-lookAt", 3}, {"-up", nullptr, 3}});
     if (!w.problem.empty()) return error(w.problem);
     if (w.positional.size() != 1)
         return error("usage: viewPlace CAMERA -eye X Y Z -lookAt X Y Z [-up X Y Z]");
@@ -203,12 +190,13 @@ CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
                                              ZFnNumericData::kDouble),
                                   readNumber(t->valuePtr(t->findAttribute("translateZ"), -1, false),
                                              ZFnNumericData::kDouble)));
-    std::vector<Value> at = w.values("-lookAt", "-la");
+    std::vector<Value> at = w.values("-la");
     if (at.size() != 3) return error("viewPlace needs -lookAt X Y Z");
     const ZVector target = vec(at, ZVector());
     if ((target - eye).length() == 0.0)
         return error("the eye and the point looked at are the same");
-    const ZVector rot = dag::lookAtRotation(eye, target, vec(w.values("-up"), ZVector(0, 1, 0)));
+    const ZVector rot =
+        ZEulerRotation::lookAt(eye, target, vec(w.values("-up"), ZVector(0, 1, 0))).asVector();
     dag::setTransform(t, eye, rot);
     return ok();
 }
@@ -216,21 +204,15 @@ CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
 // --- shading groups --------------------------------------------------------------
 
 CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-renderable", 1},
-                    {"-r", 1},
-                    {"-empty", 0},
-                    {"-em", 0},
-                    {"-name", 1},
-                    {"-n", 1},
-                    {"-edit", 0},
-                    {"-e", 0},
-                    {"-forceElement", 1},
-                    {"-fe", 1},
-                    {"-query", 0},
-                    {"-q", 0}});
+    Words w(words, {{"-r", "-renderable", 1},
+                    {"-em", "-empty", 0},
+                    {"-n", "-name", 1},
+                    {"-e", "-edit", 0},
+                    {"-fe", "-forceElement", 1},
+                    {"-q", "-query", 0}});
     if (!w.problem.empty()) return error(w.problem);
-    if (w.has("-forceElement", "-fe")) {
-        const std::string sgName = w.value("-forceElement", "-fe")->asString();
+    if (w.has("-fe")) {
+        const std::string sgName = w.value("-fe")->asString();
         NodeImpl* sg = h.graph.find(sgName);
         if (!sg || sg->type->apiType != ZFn::kShadingEngine)
             return error("'" + sgName + "' is not a shading group");
@@ -247,7 +229,7 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
         for (NodeImpl* s : shapes) h.shading.assign(s, sg);
         return ok(Value::fromString(sgName));
     }
-    if (w.has("-query", "-q")) {
+    if (w.has("-q")) {
         if (w.positional.size() != 1) return error("usage: sets -q SHADINGGROUP");
         NodeImpl* sg = h.graph.find(w.positional[0].asString());
         if (!sg) return error("no node named '" + w.positional[0].asString() + "'");
@@ -255,7 +237,7 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
         for (NodeImpl* m : h.shading.members(sg)) names.push_back(m->name);
         return ok(Value::fromStringArray(names));
     }
-    const Value* name = w.value("-name", "-n");
+    const Value* name = w.value("-n");
     Ref<NodeImpl> sg;
     ZStatus s = h.graph.create(h.registry.nodeType("shadingEngine"),
                                name ? name->asString() : "shadingGroup1", sg);
@@ -267,10 +249,10 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
 // --- the DAG -------------------------------------------------------------------
 
 CommandOutcome parent(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-w", 0}, {"-world", 0}});
+    Words w(words, {{"-w", "-world", 0}});
     if (!w.problem.empty()) return error(w.problem);
     std::vector<std::string> names = textsOf(w.positional);
-    const bool toWorld = w.has("-w", "-world");
+    const bool toWorld = w.has("-w");
     if (names.size() != (toWorld ? 1u : 2u))
         return error("usage: parent CHILD PARENT | parent -w CHILD");
     NodeImpl* child = h.graph.find(names[0]);
@@ -293,17 +275,16 @@ CommandOutcome parent(HostState& h, const std::vector<Word>& words) {
 }
 
 CommandOutcome listRelatives(HostState& h, const std::vector<Word>& words) {
-    Words w(words,
-            {{"-c", 0}, {"-children", 0}, {"-p", 0}, {"-parent", 0}, {"-s", 0}, {"-shapes", 0}});
+    Words w(words, {{"-c", "-children", 0}, {"-p", "-parent", 0}, {"-s", "-shapes", 0}});
     if (!w.problem.empty()) return error(w.problem);
     if (w.positional.size() != 1) return error("usage: listRelatives [-c|-p|-s] NODE");
     NodeImpl* n = h.graph.find(w.positional[0].asString());
     if (!n) return error("no node named '" + w.positional[0].asString() + "'");
     std::vector<std::string> out;
-    if (w.has("-p", "-parent")) {
+    if (w.has("-p")) {
         if (NodeImpl* p = dag::parentOf(n)) out.push_back(p->name);
     } else {
-        const bool shapes = w.has("-s", "-shapes");
+        const bool shapes = w.has("-s");
         for (NodeImpl* c : dag::childrenOf(n))
             if (!shapes || !dag::isTransform(c)) out.push_back(c->name);
     }

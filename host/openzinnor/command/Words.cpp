@@ -1,29 +1,38 @@
 #include "command/Words.h"
 
-#include <cstdlib>
+#include "base/Number.h"
 
 namespace zinnor {
 
-Words::Words(const std::vector<lang::Word>& words, std::initializer_list<Flag> flags) {
+Words::Words(const std::vector<lang::Word>& words, std::initializer_list<Flag> flags)
+    : m_flags(flags) {
     for (size_t i = 0; i < words.size(); ++i) {
         const lang::Word& w = words[i];
         if (!w.isFlag) {
             positional.push_back(w.value);
             continue;
         }
-        const std::string f = w.value.asString();
-        const Flag* known = nullptr;
-        for (const Flag& fl : flags)
-            if (f == fl.name) known = &fl;
-        if (!known) {
-            problem = "unknown flag '" + f + "'";
+        const std::string given = w.value.asString();
+        const char* name = canonical(given);
+        if (!name) {
+            problem = "unknown flag '" + given + "'";
             return;
         }
-        std::vector<lang::Value>& vals = m_values[f];
-        for (int k = 0; k < known->values; ++k) {
+        const Flag* flag = nullptr;
+        for (const Flag& f : m_flags)
+            if (name == f.name) flag = &f;
+        const bool seen = m_values.count(name) != 0;
+        std::vector<lang::Value>& vals = m_values[name];
+        if (flag->values == 0) continue;  // a switch may be repeated
+        if (seen) {
+            problem = "flag '" + std::string(name) + "' is given twice";
+            return;
+        }
+        while (vals.size() < static_cast<size_t>(flag->values)) {
             if (i + 1 >= words.size() || words[i + 1].isFlag) {
-                problem = "flag '" + f + "' needs " + std::to_string(known->values) + " value" +
-                          (known->values == 1 ? "" : "s");
+                problem = "flag '" + given + "' needs " +
+                          (flag->values == 1 ? std::string("a value")
+                                             : std::to_string(flag->values) + " values");
                 return;
             }
             const lang::Value& v = words[++i].value;
@@ -35,35 +44,53 @@ Words::Words(const std::vector<lang::Word>& words, std::initializer_list<Flag> f
     }
 }
 
-bool Words::has(const char* a, const char* b) const {
-    return m_values.count(a) || (b && m_values.count(b));
+const char* Words::canonical(const std::string& name) const {
+    for (const Flag& f : m_flags)
+        if (name == f.name || (f.longName && name == f.longName)) return f.name;
+    return nullptr;
 }
 
-const lang::Value* Words::value(const char* a, const char* b) const {
-    auto it = m_values.find(a);
-    if ((it == m_values.end() || it->second.empty()) && b) it = m_values.find(b);
+bool Words::has(const char* flag) const {
+    const char* name = canonical(flag);
+    return name && m_values.count(name);
+}
+
+const lang::Value* Words::value(const char* flag) const {
+    const char* name = canonical(flag);
+    if (!name) return nullptr;
+    auto it = m_values.find(name);
     return (it == m_values.end() || it->second.empty()) ? nullptr : &it->second.front();
 }
 
-std::vector<lang::Value> Words::values(const char* a, const char* b) const {
-    auto it = m_values.find(a);
-    if (it == m_values.end() && b) it = m_values.find(b);
+std::vector<lang::Value> Words::values(const char* flag) const {
+    const char* name = canonical(flag);
+    if (!name) return {};
+    auto it = m_values.find(name);
     return it == m_values.end() ? std::vector<lang::Value>() : it->second;
 }
 
-double Words::number(const char* a, const char* b, double fallback) {
-    const lang::Value* v = value(a, b);
+double Words::number(const char* flag, double fallback) {
+    const lang::Value* v = value(flag);
     if (!v) return fallback;
-    if (v->isNumber()) return v->asFloat();
-    const std::string t = v->asString();
-    char* end = nullptr;
-    const double d = std::strtod(t.c_str(), &end);
-    if (t.empty() || *end) {
+    double d = 0.0;
+    if (!numberFrom(*v, d)) {
         if (problem.empty())
-            problem = "flag '" + std::string(a) + "' needs a number, not '" + t + "'";
+            problem =
+                "flag '" + std::string(flag) + "' needs a number, not '" + v->asString() + "'";
         return fallback;
     }
     return d;
+}
+
+std::vector<lang::Value> spread(const std::vector<lang::Value>& values) {
+    std::vector<lang::Value> out;
+    for (const lang::Value& v : values) {
+        if (v.isArray())
+            for (size_t i = 0; i < v.size(); ++i) out.push_back(v.element(i));
+        else if (!v.isNone())
+            out.push_back(v);
+    }
+    return out;
 }
 
 std::vector<std::string> textsOf(const std::vector<lang::Value>& values) {
@@ -75,6 +102,14 @@ std::vector<std::string> textsOf(const std::vector<lang::Value>& values) {
             out.push_back(v.asString());
     }
     return out;
+}
+
+bool numberFrom(const lang::Value& value, double& out) {
+    if (value.isNumber()) {
+        out = value.asFloat();
+        return true;
+    }
+    return parseNumber(value.asString(), out);
 }
 
 }  // namespace zinnor

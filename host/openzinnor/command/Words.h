@@ -10,32 +10,54 @@
 
 namespace zinnor {
 
-/// A command's words: flags that take `counts[flag]` values, plain flags, and
-/// the rest (positional). Unknown flags and missing values set `problem`.
+/// A command's words: the flags it accepts, each with the number of values
+/// that follow it, and the rest (positional, as given: an array stays one
+/// value). A flag may have a second, longer name; either name finds it.
+///
+/// Problems, of which `problem` keeps the first: an unknown flag ("unknown flag
+/// '-x'"), a flag without its values ("flag '-n' needs a value", "flag '-eye'
+/// needs 3 values"; a flag word is never taken as a value, a quoted "-x" is),
+/// and a flag with values given twice ("flag '-o' is given twice"). An array
+/// word after a flag counts as its elements.
 class Words {
   public:
     struct Flag {
         const char* name;
-        int values;  ///< how many words follow the flag
+        const char* longName;  ///< the same flag's other name, or null
+        int values;            ///< how many values follow the flag
     };
     Words(const std::vector<lang::Word>& words, std::initializer_list<Flag> flags);
 
-    bool has(const char* a, const char* b = nullptr) const;
-    /// The first value of a flag, or null.
-    const lang::Value* value(const char* a, const char* b = nullptr) const;
-    /// All values of a flag (empty when absent).
-    std::vector<lang::Value> values(const char* a, const char* b = nullptr) const;
-    /// A number flag's value, or `fallback`; sets `problem` when it is not a number.
-    double number(const char* a, const char* b, double fallback);
+    /// Whether the flag was given (by either of its names).
+    bool has(const char* flag) const;
+    /// The flag's first value, or null.
+    const lang::Value* value(const char* flag) const;
+    /// All values of the flag (empty when absent).
+    std::vector<lang::Value> values(const char* flag) const;
+    /// The flag's value as a number, or `fallback` when absent; sets `problem`
+    /// when it is not a number ("flag '-w' needs a number, not 'wide'").
+    double number(const char* flag, double fallback);
 
     std::vector<lang::Value> positional;
     std::string problem;
 
   private:
-    std::map<std::string, std::vector<lang::Value>> m_values;
+    /// The flag's first name, from either of its names (null for one not accepted).
+    const char* canonical(const std::string& name) const;
+
+    std::vector<Flag> m_flags;
+    std::map<std::string, std::vector<lang::Value>> m_values;  ///< by first name
 };
 
-/// Positional values with arrays spread out, as texts.
+/// Values with arrays spread into their elements; values that are nothing (a
+/// command that returned nothing) are left out.
+std::vector<lang::Value> spread(const std::vector<lang::Value>& values);
+
+/// Values with arrays spread out, as texts.
 std::vector<std::string> textsOf(const std::vector<lang::Value>& values);
+
+/// A number from a value: a number, or a text that reads fully as one (in any
+/// locale; no hexadecimal, "inf" or "nan").
+bool numberFrom(const lang::Value& value, double& out);
 
 }  // namespace zinnor

@@ -1,18 +1,21 @@
 // Where a DAG node stands in the scene's tree.
 #pragma once
 
+#include "dg/Node.h"
+
 #include <vector>
 
-namespace zinnor {
+namespace zinnor::dag {
 
-class NodeImpl;
-
-/// DAG membership of a transform or shape: its parents (more than one when
-/// instanced) and its children in creation order.
-class DagInfo {
+/// DAG membership of a transform or shape, kept on the node as its extension:
+/// its parents (more than one when instanced) and its children in creation order.
+class DagInfo : public NodeExtension {
   public:
+    /// A transform answers for the kinds of the shapes directly under it.
+    bool answersFor(const NodeImpl& node, ZFn::Type kind) const override;
+
     std::vector<NodeImpl*> parents;
     std::vector<NodeImpl*> children;
 };
 
-}  // namespace zinnor
+}  // namespace zinnor::dag

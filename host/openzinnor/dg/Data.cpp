@@ -1,8 +1,5 @@
 #include "dg/Data.h"
 
-#include "plugin/Registry.h"
-#include "HostState.h"
-
 #include <OpenZinnor/ZPxData.h>
 
 #include <cstring>
@@ -36,20 +33,25 @@ bool DataObject::hasFn(ZFn::Type type) const {
     return type == apiType() || type == ZFn::kData || type == ZFn::kBase;
 }
 
-PluginData::PluginData(ZPxData* v, unsigned id, PluginRecord* o)
-    : DataObject(DataKind::Plugin), value(v), typeId(id), owner(o) {}
+PluginData::PluginData(ZPxData* v, unsigned id, PluginRecord* o, ZCreatorFunction c)
+    : DataObject(DataKind::Plugin), value(v), typeId(id), owner(o), creator(c) {}
 
 PluginData::~PluginData() {
     delete value;
 }
 
 Ref<DataObject> PluginData::clone() const {
-    const DataTypeEntry* entry = hostState().registry.dataType(typeId);
-    if (!entry) return Ref<DataObject>();
-    auto* copy = static_cast<ZPxData*>(entry->creator());
+    if (!creator) return Ref<DataObject>();
+    ZPxData* copy = nullptr;
+    try {  // plug-in code: nothing it throws may leave the host
+        copy = static_cast<ZPxData*>(creator());
+        if (copy && value) copy->copyFrom(*value);
+    } catch (...) {
+        delete copy;
+        return Ref<DataObject>();
+    }
     if (!copy) return Ref<DataObject>();
-    if (value) copy->copyFrom(*value);
-    return Ref<DataObject>(new PluginData(copy, typeId, entry->owner.plugin));
+    return Ref<DataObject>(new PluginData(copy, typeId, owner, creator));
 }
 
 DataObject* storedData(const unsigned char* p) {

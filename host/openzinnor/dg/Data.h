@@ -6,6 +6,7 @@
 #include "dg/Attribute.h"
 
 #include <Foundation/ZMatrix.h>
+#include <OpenZinnor/ZPxNode.h>
 
 #include <string>
 
@@ -43,15 +44,19 @@ class MatrixData : public DataObject {
     ZMatrix value;
 };
 
-/// A value of a plug-in data type; the ZPxData was made by the type's creator.
+/// A value of a plug-in data type; the ZPxData was made by the type's creator,
+/// which the value keeps so that a copy needs nothing but itself. Values of a
+/// plug-in's types must go before its library closes.
 class PluginData : public DataObject {
   public:
-    PluginData(ZPxData* value, unsigned typeId, PluginRecord* owner);
+    PluginData(ZPxData* value, unsigned typeId, PluginRecord* owner, ZCreatorFunction creator);
     ~PluginData() override;
+    /// A copy made by the type's creator and `copyFrom`; null when either fails.
     Ref<DataObject> clone() const override;
     ZPxData* value;
     unsigned typeId;
     PluginRecord* owner;
+    ZCreatorFunction creator;
 };
 
 /// Reads the data pointer stored in a typed leaf; stores one (taking a reference).

@@ -25,10 +25,12 @@ bool NodeImpl::hasFn(ZFn::Type kind) const {
     if (type->dag && kind == ZFn::kDagNode) return true;
     if (std::find(type->alsoKinds.begin(), type->alsoKinds.end(), kind) != type->alsoKinds.end())
         return true;
-    // A transform answers for the kinds of the shapes directly under it.
-    if (type->apiType == ZFn::kTransform && dag && kind != ZFn::kTransform && kind != ZFn::kDagNode)
-        for (NodeImpl* c : dag->children)
-            if (c->alive() && c->type->apiType != ZFn::kTransform && c->hasFn(kind)) return true;
+    return extension && extension->answersFor(*this, kind);
+}
+
+NodeExtension::~NodeExtension() = default;
+
+bool NodeExtension::answersFor(const NodeImpl&, ZFn::Type) const {
     return false;
 }
 
@@ -81,7 +83,7 @@ ZStatus NodeImpl::construct() {
             return ZStatus(ZS::kFailure,
                            "the creator of type '" + type->name + "' returned nothing");
         user = static_cast<ZPxNode*>(made);
-        user->attachHostNode(this);
+        ApiAccess::attachHostNode(*user, this);
     }
     return ZS::kSuccess;
 }
@@ -431,8 +433,8 @@ ZStatus NodeImpl::runCompute(Attribute* a, int element) {
         if (act.attr == a && act.element == element)
             return ZS::kSuccess;  // already running: use the stored value
     m_computing.push_back({a, element});
-    ZPlug plug(ZObject(this), ZObject(a), element);
-    ZDataBlock block(this);
+    ZPlug plug = ApiAccess::plug(handleOf(this), handleOf(a), element);
+    ZDataBlock block = ApiAccess::dataBlock(this);
     ZStatus status;
     try {
         status = user ? user->compute(plug, block) : ZStatus(ZS::kUnknownParameter);

@@ -4,7 +4,6 @@
 #include "base/Object.h"
 #include "dg/Attribute.h"
 #include "dg/NodeType.h"
-#include "dag/DagInfo.h"
 
 #include <Foundation/ZStatus.h>
 
@@ -43,6 +42,17 @@ struct Connection {
     int dstIndex;
 };
 
+/// What a module above the graph keeps on a node (the DAG: the node's place in
+/// the tree). The node owns it and deletes it with itself; the graph sees only
+/// this interface.
+class NodeExtension {
+  public:
+    virtual ~NodeExtension();
+    /// Whether the node answers hasFn for `kind` because of what the extension
+    /// knows (a transform answers for the shapes under it). The base answers false.
+    virtual bool answersFor(const NodeImpl& node, ZFn::Type kind) const;
+};
+
 class NodeImpl : public ObjectImpl {
   public:
     static constexpr Category kCategory = Category::Node;
@@ -50,6 +60,8 @@ class NodeImpl : public ObjectImpl {
     ~NodeImpl() override;
 
     ZFn::Type apiType() const override { return type->apiType; }
+    /// The plug-in whose code the node runs (null for the host's own types).
+    PluginRecord* code() const { return type->owner.plugin; }
     bool hasFn(ZFn::Type kind) const override;
     bool alive() const override { return m_alive; }
 
@@ -60,7 +72,7 @@ class NodeImpl : public ObjectImpl {
     std::vector<Connection*> outgoing;
     uint64_t computeCount = 0;
     bool locked = false;
-    std::unique_ptr<DagInfo> dag;  ///< DAG nodes only
+    std::unique_ptr<NodeExtension> extension;  ///< made by the module that needs it
 
     /// Makes the instance with the type's creator and sets up storage.
     ZStatus construct();

@@ -1,19 +1,16 @@
 // Values of the command language: construction, conversions and printed forms.
 #include "lang/Value.h"
 
+#include "base/Number.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 namespace zinnor::lang {
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Float to integer by truncation, saturating instead of overflowing.
 int64_t truncateToInt(double v) {
@@ -21,37 +18,6 @@ int64_t truncateToInt(double v) {
     if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
     if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(v);
-}
-
-// Decides, for a well-formed decimal number that from_chars rejected as out of
-// range, whether it overflowed (true) or underflowed (false).
-bool overflowsUpward(const std::string& digits) {
-    long exponent = 0;
-    size_t e = digits.find_first_of("eE");
-    std::string mantissa = digits.substr(0, e);
-    if (e != std::string::npos) {
-        const char* first = digits.c_str() + e + 1;
-        if (*first == '+') ++first;
-        long parsed = 0;
-        auto r = std::from_chars(first, digits.c_str() + digits.size(), parsed);
-        // An exponent too large for long is itself decisive.
-        if (r.ec == std::errc::result_out_of_range) return *first != '-';
-        exponent = parsed;
-    }
-    // Magnitude of the mantissa: digits before the point, or minus the zeros after it.
-    size_t point = mantissa.find('.');
-    std::string whole = mantissa.substr(0, point);
-    size_t firstNonZero = whole.find_first_not_of('0');
-    long magnitude = 0;
-    if (firstNonZero != std::string::npos) {
-        magnitude = static_cast<long>(whole.size() - firstNonZero);
-    } else if (point != std::string::npos) {
-        std::string fraction = mantissa.substr(point + 1);
-        size_t nz = fraction.find_first_not_of('0');
-        if (nz == std::string::npos) return false;
-        magnitude = -static_cast<long>(nz);
-    }
-    return exponent + magnitude > 0;
 }
 
 // Shortest %g-style text that reads back as the same double (or the same float
@@ -264,53 +230,9 @@ std::string Value::toText() const {
 }
 
 bool Value::parseNumber(const std::string& text, Value& out) {
-    // Grammar: [+-] (digits [. digits*] | . digits) [(e|E) [+-] digits]
-    const size_t n = text.size();
-    size_t i = 0;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    const size_t signEnd = i;
-    size_t mantissaDigits = 0;
-    while (i < n && isDigit(text[i])) ++i, ++mantissaDigits;
-    bool isFloat = false;
-    if (i < n && text[i] == '.') {
-        isFloat = true;
-        ++i;
-        while (i < n && isDigit(text[i])) ++i, ++mantissaDigits;
-    }
-    if (mantissaDigits == 0) return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        isFloat = true;
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        size_t exponentDigits = 0;
-        while (i < n && isDigit(text[i])) ++i, ++exponentDigits;
-        if (exponentDigits == 0) return false;
-    }
-    if (i != n) return false;
-
-    const bool negative = signEnd > 0 && text[0] == '-';
-    // from_chars takes a leading '-' but not '+'.
-    const char* first = text.c_str() + (signEnd > 0 && text[0] == '+' ? 1 : 0);
-    const char* last = text.c_str() + n;
-    if (!isFloat) {
-        int64_t v = 0;
-        auto r = std::from_chars(first, last, v);
-        if (r.ec == std::errc() && r.ptr == last) {
-            out = fromInt(v);
-            return true;
-        }
-        // Too large for an integer: fall through to a float.
-    }
-    double d = 0.0;
-    auto r = std::from_chars(first, last, d);
-    if (r.ec == std::errc::result_out_of_range) {
-        std::string unsignedText = text.substr(signEnd);
-        d = overflowsUpward(unsignedText) ? std::numeric_limits<double>::infinity() : 0.0;
-        if (negative) d = -d;
-    } else if (r.ec != std::errc() || r.ptr != last) {
-        return false;
-    }
-    out = fromFloat(d);
+    TextNumber n;
+    if (!zinnor::parseNumber(text, n)) return false;
+    out = n.integral ? fromInt(n.integer) : fromFloat(n.real);
     return true;
 }
 

@@ -132,7 +132,7 @@ ZStatus Loader::load(const std::string& nameOrPath, std::string& name) {
 
     ZStatus status;
     try {
-        status = init(ZObject(record.get()));
+        status = init(handleOf(record.get()));
     } catch (...) {
         status = ZStatus(ZS::kFailure, "initializePlugin threw an exception");
     }
@@ -161,7 +161,7 @@ ZStatus Loader::unload(const std::string& name) {
     auto uninit = reinterpret_cast<EntryPoint>(::dlsym(plugin->handle, "uninitializePlugin"));
     ZStatus status;
     try {
-        status = uninit(ZObject(plugin));
+        status = uninit(handleOf(plugin));
     } catch (...) {
         status = ZStatus(ZS::kFailure, "uninitializePlugin threw an exception");
     }

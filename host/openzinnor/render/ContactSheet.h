@@ -9,15 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace zinnor {
-
-class Dispatcher;
-
-/// Registers the image commands: contactSheet, imageInfo and imagePixel.
-void registerImageCommands(Dispatcher& dispatcher);
-
-}  // namespace zinnor
-
 namespace zinnor::render {
 
 /// Colours of a sheet (linear, opaque).

@@ -1,5 +1,6 @@
 #include "render/Image.h"
 
+#include "base/AtomicFile.h"
 #include "base/Diagnostics.h"
 
 #include <ImfChannelList.h>
@@ -53,98 +54,6 @@ std::string lowerExtension(const std::string& path) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
 }
-
-// --- writing through a temporary file ---------------------------------------
-
-/// The process's file-creation mask, read without changing it.
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "Umask:") == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
-}
-
-/// A file next to the target that becomes the target on commit() and is removed
-/// otherwise.
-class TempFile {
-  public:
-    explicit TempFile(std::string target) : m_target(std::move(target)) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (m_file) std::fclose(m_file);
-        if (!m_path.empty() && !m_committed) ::unlink(m_path.c_str());
-    }
-
-    /// Creates the temporary file; the message says why it could not be made.
-    bool open(std::string& message) {
-        const size_t slash = m_target.find_last_of('/');
-        const std::string folder =
-            slash == std::string::npos ? "." : (slash == 0 ? "/" : m_target.substr(0, slash));
-        std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-        if (base.size() > 200)
-            base.resize(200);  // room for the suffix within a name's length limit
-        std::string name = folder + "/." + base + ".XXXXXX";
-        std::vector<char> buffer(name.begin(), name.end());
-        buffer.push_back('\0');
-        const int fd = ::mkstemp(buffer.data());
-        if (fd < 0) {
-            message = "cannot create a file in folder '" + folder + "': " + systemError(errno);
-            return false;
-        }
-        m_path = buffer.data();
-        // A replaced file keeps its permissions; a new one gets the usual ones.
-        struct stat existing;
-        const mode_t mode = ::stat(m_target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                                     : (0666 & ~currentUmask());
-        ::fchmod(fd, mode);
-        m_file = ::fdopen(fd, "wb");
-        if (!m_file) {
-            message = "cannot open a file in folder '" + folder + "': " + systemError(errno);
-            ::close(fd);
-            return false;
-        }
-        return true;
-    }
-
-    FILE* file() { return m_file; }
-
-    /// Flushes the data to disk and renames the file over the target.
-    bool commit(std::string& message) {
-        if (std::fflush(m_file) != 0 || std::ferror(m_file)) {
-            message = "writing failed: " + systemError(errno);
-            return false;
-        }
-        if (::fsync(::fileno(m_file)) != 0 && errno != EINVAL && errno != EROFS) {
-            message = "writing failed: " + systemError(errno);
-            return false;
-        }
-        const int closed = std::fclose(m_file);
-        m_file = nullptr;
-        if (closed != 0) {
-            message = "writing failed: " + systemError(errno);
-            return false;
-        }
-        if (faults().shouldFail("writeImage")) {
-            message = Faults::message("writeImage");
-            return false;
-        }
-        if (std::rename(m_path.c_str(), m_target.c_str()) != 0) {
-            message = "cannot replace the file: " + systemError(errno);
-            return false;
-        }
-        m_committed = true;
-        return true;
-    }
-
-  private:
-    std::string m_target;
-    std::string m_path;
-    FILE* m_file = nullptr;
-    bool m_committed = false;
-};
 
 // --- PNG ---------------------------------------------------------------------
 //
@@ -511,7 +420,7 @@ ZStatus writeImage(const Image& image, const std::string& path) {
         return failure(what + "the pixel data does not match the image size");
 
     std::string message;
-    TempFile temp(path);
+    AtomicFile temp(path, "writeImage");
     if (!temp.open(message)) return failure(what + message);
     const bool written = ext == ".png" ? writePng(image, temp.file(), message)
                                        : writeExr(image, temp.file(), path, message);

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zinnor {
-struct HostState;
-}
+class Graph;
+class ShadingAssignments;
+}  // namespace zinnor
 
 namespace zinnor::render {
 
@@ -34,11 +36,11 @@ struct RenderStats {
     std::vector<std::string> warnings;
 };
 
-/// Renders the scene into `image` (width × height, linear RGBA).
-ZStatus renderScene(HostState& host, const RenderOptions& options, Image& image,
-                    RenderStats& stats);
-
-/// Registers the `render` command.
-void registerRenderCommand(HostState& host);
+/// Renders the scene of `graph`, its meshes shaded by the shading groups
+/// `shading` assigns them, into `image` (width × height, linear RGBA). Fails
+/// with kInvalidParameter for an image size or sample count out of range, and
+/// with kFailure for a camera that is missing or not a camera.
+ZStatus renderScene(Graph& graph, const ShadingAssignments& shading, const RenderOptions& options,
+                    Image& image, RenderStats& stats);
 
 }  // namespace zinnor::render

@@ -20,3 +20,9 @@
 /// ("'path' is not a usable plug-in: it was built for API version 'x', this
 /// host provides 1.0.1"). ZGlobal::apiVersion returns the same text.
 #define Z_API_VERSION_TEXT "1.0.1"
+
+namespace zinnor {
+/// The host's own access to the host-side members of the SDK classes (private
+/// to plug-ins).
+struct ApiAccess;
+}  // namespace zinnor

@@ -81,7 +81,10 @@ class ZAPI ZArgList {
     /// Whether the argument was written as a flag; false past the end.
     bool isFlag(unsigned index) const;
 
-    /// Host side; not for plug-ins.
+  private:
+    friend struct zinnor::ApiAccess;
+
+    /// Host side: builds the list.
     void addArg(const std::string& text, bool isFlag, bool isNumber);
 
   private:

@@ -87,7 +87,10 @@ class ZAPI ZArrayDataHandle {
     /// The same as setAllClean, for the array as a whole (the status is dropped).
     void setClean() { setAllClean(); }
 
-    /// Host side; not for plug-ins.
+  private:
+    friend struct zinnor::ApiAccess;
+
+    /// Host side.
     ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, bool output);
 
   private:

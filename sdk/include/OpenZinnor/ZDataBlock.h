@@ -102,7 +102,10 @@ class ZAPI ZDataBlock {
     /// kInvalidParameter "the plug is not on this node".
     bool isClean(const ZPlug& plug, ZStatus* status = nullptr) const;
 
-    /// Host side; not for plug-ins.
+  private:
+    friend struct zinnor::ApiAccess;
+
+    /// Host side.
     explicit ZDataBlock(zinnor::NodeImpl* node) : m_node(node) {}
 
   private:

@@ -183,7 +183,10 @@ class ZAPI ZDataHandle {
     /// dirty any more, the array becomes clean too. Does nothing on a null handle.
     void setClean() const;
 
-    /// Host side; not for plug-ins.
+  private:
+    friend struct zinnor::ApiAccess;
+
+    /// Host side.
     ZDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, int elementIndex,
                 unsigned char* data, bool output)
         : m_node(node),

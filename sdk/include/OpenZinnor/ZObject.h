@@ -89,7 +89,10 @@ class ZAPI ZObject {
     /// The null handle, for default arguments and comparisons.
     static const ZObject kNullObj;
 
-    /// Host side; not for plug-ins.
+  private:
+    friend struct zinnor::ApiAccess;
+
+    /// Host side: wraps an object, taking a reference.
     explicit ZObject(zinnor::ObjectImpl* impl);
     zinnor::ObjectImpl* impl() const { return m_impl; }
 

@@ -219,7 +219,10 @@ class ZAPI ZPlug {
     double asDouble(ZStatus* status = nullptr) const;
     ZString asString(ZStatus* status = nullptr) const;
 
-    /// Host side; not for plug-ins.
+  private:
+    friend struct zinnor::ApiAccess;
+
+    /// Host side.
     ZPlug(const ZObject& node, const ZObject& attribute, int elementIndex);
     int elementIndex() const { return m_index; }
 

@@ -223,7 +223,10 @@ class ZAPI ZPxNode {
     /// attributeAffects").
     static ZStatus attributeAffects(const ZObject& whenChanges, const ZObject& isAffected);
 
-    /// Host side; not for plug-ins.
+  private:
+    friend struct zinnor::ApiAccess;
+
+    /// Host side: the node this instance is attached to.
     zinnor::NodeImpl* hostNode() const { return m_node; }
     void attachHostNode(zinnor::NodeImpl* node) { m_node = node; }
 

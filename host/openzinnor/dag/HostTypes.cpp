@@ -1,8 +1,10 @@
-#include "dag/Scene.h"
+// The host's own node types: transforms, meshes, cameras, lights, shading
+// groups, the light list and uv placement.
+#include "dag/HostTypes.h"
 
-#include "HostState.h"
-#include "base/Diagnostics.h"
+#include "dag/Dag.h"
 #include "dg/Data.h"
+#include "plugin/Registry.h"
 
 #include <OpenZinnor/ZDataBlock.h>
 #include <OpenZinnor/ZDataHandle.h>
@@ -12,10 +14,6 @@
 #include <OpenZinnor/ZFnUnitAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace zinnor {
 
@@ -70,7 +68,7 @@ class TransformNode : public ZPxNode {
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override {
         if (!(plug == matrix)) return ZS::kUnknownParameter;
         ZDataHandle out = block.outputValue(matrix);
-        out.set(dag::localMatrix(hostNode()));
+        out.set(dag::localMatrix(ApiAccess::hostNode(*this)));
         out.setClean();
         return ZS::kSuccess;
     }
@@ -106,7 +104,7 @@ class MeshNode : public ZPxNode {
     static ZObject typedAttribute(const char* longName, const char* shortName) {
         auto* a = new Attribute(AttrKind::Typed, longName, shortName);
         a->dataKind = DataKind::Mesh;
-        return ZObject(a);
+        return handleOf(a);
     }
     static ZObject inMesh, outMesh;
 };
@@ -246,50 +244,9 @@ class Place2dTextureNode : public ZPxNode {
 };
 ZObject Place2dTextureNode::uvCoord, Place2dTextureNode::repeatUV, Place2dTextureNode::offset,
     Place2dTextureNode::outUV;
-
-double readDouble(NodeImpl* n, const char* name, double fallback) {
-    Attribute* a = n->findAttribute(name);
-    if (!a) return fallback;
-    n->evaluate(a, -1);
-    const unsigned char* p = n->valuePtr(a, -1, false);
-    return p ? readNumber(p, a->kind == AttrKind::Unit ? ZFnNumericData::kDouble : a->numericType)
-             : fallback;
-}
-
-ZMatrix rotationX(double a) {
-    ZMatrix m;
-    const double c = std::cos(a), s = std::sin(a);
-    m[1][1] = c, m[1][2] = s, m[2][1] = -s, m[2][2] = c;
-    return m;
-}
-ZMatrix rotationY(double a) {
-    ZMatrix m;
-    const double c = std::cos(a), s = std::sin(a);
-    m[0][0] = c, m[0][2] = -s, m[2][0] = s, m[2][2] = c;
-    return m;
-}
-ZMatrix rotationZ(double a) {
-    ZMatrix m;
-    const double c = std::cos(a), s = std::sin(a);
-    m[0][0] = c, m[0][1] = s, m[1][0] = -s, m[1][1] = c;
-    return m;
-}
-
-void writeDoubles(NodeImpl* n, const char* name, const ZVector& v) {
-    Attribute* a = n->findAttribute(name);
-    if (!a) return;
-    unsigned char* p = n->valuePtr(a, -1, true);
-    if (!p || a->leaves.size() != 3) return;
-    for (int i = 0; i < 3; ++i)
-        writeNumber(p + a->leaves[static_cast<size_t>(i)].offset, ZFnNumericData::kDouble,
-                    v[static_cast<unsigned>(i)]);
-    propagateChange(n, a, -1);
-}
-
 }  // namespace
 
-void registerHostNodeTypes(HostState& host) {
-    Registry& r = host.registry;
+void registerHostNodeTypes(Registry& r) {
     r.registerHostType("transform", hostTypes::kTransform, TransformNode::creator,
                        TransformNode::initialize, ZFn::kTransform, true);
     r.registerHostType("mesh", hostTypes::kMesh, MeshNode::creator, MeshNode::initialize,
@@ -309,282 +266,6 @@ void registerHostNodeTypes(HostState& host) {
                        Place2dTextureNode::initialize, ZFn::kDependencyNode, false);
     r.registerHostType("lightList", hostTypes::kLightList, LightListNode::creator,
                        LightListNode::initialize, ZFn::kDependencyNode, false);
-}
-
-// --- the DAG ----------------------------------------------------------------------
-
-namespace dag {
-
-namespace {
-const std::vector<NodeImpl*> kNoChildren;
-}
-
-bool isDag(const NodeImpl* n) {
-    return n && n->type->dag;
-}
-bool isTransform(const NodeImpl* n) {
-    return n && n->type->apiType == ZFn::kTransform;
-}
-
-NodeImpl* parentOf(const NodeImpl* n) {
-    if (!n || !n->dag || n->dag->parents.empty()) return nullptr;
-    return n->dag->parents.front();
-}
-
-const std::vector<NodeImpl*>& childrenOf(const NodeImpl* n) {
-    return (n && n->dag) ? n->dag->children : kNoChildren;
-}
-
-std::vector<NodeImpl*> roots(const Graph& graph) {
-    std::vector<NodeImpl*> out;
-    for (auto& n : graph.nodes())
-        if (isDag(n.get()) && !parentOf(n.get())) out.push_back(n.get());
-    return out;
-}
-
-ZStatus setParent(NodeImpl* child, NodeImpl* parent) {
-    if (!isDag(child))
-        return ZStatus(ZS::kInvalidParameter, "'" + child->name + "' is not a DAG node");
-    if (parent && !isDag(parent))
-        return ZStatus(ZS::kInvalidParameter, "'" + parent->name + "' is not a DAG node");
-    if (parent && !isTransform(parent))
-        return ZStatus(ZS::kInvalidParameter,
-                       "'" + parent->name + "' is a shape; only transforms have children");
-    for (NodeImpl* p = parent; p; p = parentOf(p))
-        if (p == child)
-            return ZStatus(ZS::kInvalidParameter,
-                           "'" + child->name + "' cannot be put under itself");
-    if (!child->dag) child->dag = std::make_unique<DagInfo>();
-    if (NodeImpl* old = parentOf(child)) {
-        auto& c = old->dag->children;
-        c.erase(std::remove(c.begin(), c.end(), child), c.end());
-    }
-    child->dag->parents.clear();
-    if (parent) {
-        if (!parent->dag) parent->dag = std::make_unique<DagInfo>();
-        child->dag->parents.push_back(parent);
-        parent->dag->children.push_back(child);
-    }
-    return ZS::kSuccess;
-}
-
-void nodeRemoved(NodeImpl* n) {
-    if (!n->dag) return;
-    for (NodeImpl* p : n->dag->parents) {
-        auto& c = p->dag->children;
-        c.erase(std::remove(c.begin(), c.end(), n), c.end());
-    }
-}
-
-void nodeRestored(NodeImpl* n) {
-    if (!n->dag) return;
-    for (NodeImpl* p : n->dag->parents) {
-        if (!p->alive()) continue;
-        auto& c = p->dag->children;
-        if (std::find(c.begin(), c.end(), n) == c.end()) c.push_back(n);
-    }
-}
-
-void descendants(NodeImpl* n, std::vector<NodeImpl*>& out) {
-    for (NodeImpl* c : childrenOf(n)) {
-        out.push_back(c);
-        descendants(c, out);
-    }
-}
-
-ZMatrix localMatrix(NodeImpl* n) {
-    if (!isTransform(n)) return ZMatrix();
-    const ZVector t(readDouble(n, "translateX", 0), readDouble(n, "translateY", 0),
-                    readDouble(n, "translateZ", 0));
-    const ZVector r(readDouble(n, "rotateX", 0), readDouble(n, "rotateY", 0),
-                    readDouble(n, "rotateZ", 0));
-    const ZVector s(readDouble(n, "scaleX", 1), readDouble(n, "scaleY", 1),
-                    readDouble(n, "scaleZ", 1));
-    const int order = static_cast<int>(readDouble(n, "rotateOrder", 0));
-    ZMatrix sm;
-    sm[0][0] = s.x, sm[1][1] = s.y, sm[2][2] = s.z;
-    const ZMatrix rx = rotationX(r.x), ry = rotationY(r.y), rz = rotationZ(r.z);
-    ZMatrix rm;
-    // Orders 0-5: xyz, yzx, zxy, xzy, yxz, zyx (the first letter is applied first).
-    switch (order) {
-        case 1:
-            rm = ry * rz * rx;
-            break;
-        case 2:
-            rm = rz * rx * ry;
-            break;
-        case 3:
-            rm = rx * rz * ry;
-            break;
-        case 4:
-            rm = ry * rx * rz;
-            break;
-        case 5:
-            rm = rz * ry * rx;
-            break;
-        default:
-            rm = rx * ry * rz;
-            break;
-    }
-    ZMatrix tm;
-    tm[3][0] = t.x, tm[3][1] = t.y, tm[3][2] = t.z;
-    return sm * rm * tm;
-}
-
-ZMatrix worldMatrix(NodeImpl* n) {
-    ZMatrix m;
-    int guard = 0;
-    for (NodeImpl* p = n; p && guard < 10000; p = parentOf(p), ++guard) m = m * localMatrix(p);
-    return m;
-}
-
-NodeImpl* transformOf(NodeImpl* n) {
-    if (isTransform(n)) return n;
-    return parentOf(n);
-}
-
-bool isVisible(NodeImpl* n) {
-    for (NodeImpl* p = n; p; p = parentOf(p))
-        if (p->findAttribute("visibility") && readDouble(p, "visibility", 1) == 0.0) return false;
-    return true;
-}
-
-void setTransform(NodeImpl* transform, const ZVector& translate, const ZVector& rotate) {
-    writeDoubles(transform, "translate", translate);
-    writeDoubles(transform, "rotate", rotate);
-}
-
-ZVector lookAtRotation(const ZVector& eye, const ZVector& target, const ZVector& upHint) {
-    ZVector forward = target - eye;
-    if (forward.length() == 0.0) return ZVector();
-    forward.normalize();
-    const ZVector z = -forward;  // a camera looks down its local -z
-    ZVector up = upHint;
-    if ((up ^ z).length() < 1e-9) up = std::fabs(z.y) > 0.5 ? ZVector(0, 0, -1) : ZVector(0, 1, 0);
-    ZVector x = up ^ z;
-    x.normalize();
-    const ZVector y = z ^ x;
-    ZMatrix r;
-    for (unsigned i = 0; i < 3; ++i) {
-        r[0][i] = x[i];
-        r[1][i] = y[i];
-        r[2][i] = z[i];
-    }
-    return eulerXYZ(r);
-}
-
-ZVector eulerXYZ(const ZMatrix& m) {
-    // For R = Rx Ry Rz with row vectors: R[0][2] = -sin(y).
-    const double sy = std::clamp(-m[0][2], -1.0, 1.0);
-    const double y = std::asin(sy);
-    double x, z;
-    if (std::fabs(sy) < 0.9999999) {
-        x = std::atan2(m[1][2], m[2][2]);
-        z = std::atan2(m[0][1], m[0][0]);
-    } else {
-        // Gimbal lock: the free angle is 0.
-        z = 0.0;
-        x = std::atan2(m[1][0] / sy, m[1][1]);
-    }
-    return ZVector(x, y, z);
-}
-
-ZStatus createShape(HostState& host, const std::string& shapeType, const std::string& name,
-                    const std::string& base, NodeImpl*& transform, NodeImpl*& shape) {
-    NodeType* tt = host.registry.nodeType("transform");
-    NodeType* st = host.registry.nodeType(shapeType);
-    if (!tt || !st) return ZStatus(ZS::kFailure, "unknown shape type '" + shapeType + "'");
-    const std::string tname = host.graph.uniqueName(name.empty() ? base + "1" : name);
-    Ref<NodeImpl> t, s;
-    ZStatus status = host.graph.create(tt, tname, t);
-    if (!status) return status;
-    std::string stem = tname;
-    std::string digits;
-    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) {
-        digits.insert(digits.begin(), stem.back());
-        stem.pop_back();
-    }
-    status = host.graph.create(st, host.graph.uniqueName(stem + "Shape" + digits), s);
-    if (!status) {
-        host.graph.destroy(t.get());
-        return status;
-    }
-    setParent(s.get(), t.get());
-    transform = t.get();
-    shape = s.get();
-    return ZS::kSuccess;
-}
-
-}  // namespace dag
-
-const MeshGeometry* meshGeometry(NodeImpl* meshShape) {
-    Attribute* out = meshShape->findAttribute("outMesh");
-    if (!out) return nullptr;
-    meshShape->evaluate(out, -1);
-    const unsigned char* p = meshShape->valuePtr(out, -1, false);
-    auto* data = p ? dynamic_cast<MeshData*>(storedData(p)) : nullptr;
-    return data ? &data->geometry : nullptr;
-}
-
-ZStatus setMeshGeometry(NodeImpl* meshShape, MeshGeometry geometry) {
-    std::string error;
-    if (!geometry.validate(error)) return ZStatus(ZS::kInvalidParameter, "bad mesh: " + error);
-    Attribute* in = meshShape->findAttribute("inMesh");
-    if (!in) return ZStatus(ZS::kInvalidParameter, "'" + meshShape->name + "' is not a mesh");
-    auto* data = new MeshData;
-    data->geometry = std::move(geometry);
-    storeData(meshShape->valuePtr(in, -1, true), data);
-    propagateChange(meshShape, in, -1);
-    return ZS::kSuccess;
-}
-
-// --- shading assignments ------------------------------------------------------------
-
-void ShadingAssignments::assign(NodeImpl* shape, NodeImpl* group) {
-    m_groups[shape] = Entry{shape, group};
-}
-
-NodeImpl* ShadingAssignments::groupOf(NodeImpl* shape) const {
-    auto it = m_groups.find(shape);
-    if (it == m_groups.end() || !it->second.shape->alive() || !it->second.group->alive())
-        return nullptr;
-    return it->second.group.get();
-}
-
-std::vector<NodeImpl*> ShadingAssignments::members(NodeImpl* group) const {
-    std::vector<NodeImpl*> out;
-    for (auto& [shape, e] : m_groups)
-        if (e.group.get() == group && e.shape->alive() && e.group->alive()) out.push_back(shape);
-    return out;
-}
-
-void createDefaultSceneNodes(HostState& host) {
-    struct Default {
-        const char* name;
-        ZVector eye;
-        bool ortho;
-    };
-    const Default cameras[] = {
-        {"persp", {28, 21, 28}, false},
-        {"top", {0, 100, 0}, true},
-        {"front", {0, 0, 100}, true},
-        {"side", {100, 0, 0}, true},
-    };
-    for (const Default& c : cameras) {
-        if (host.graph.find(c.name)) continue;
-        NodeImpl* t = nullptr;
-        NodeImpl* s = nullptr;
-        if (!dag::createShape(host, "camera", c.name, "camera", t, s)) continue;
-        dag::setTransform(t, c.eye, dag::lookAtRotation(c.eye, ZVector(), ZVector(0, 1, 0)));
-        if (c.ortho) {
-            Attribute* o = s->findAttribute("orthographic");
-            writeNumber(s->valuePtr(o, -1, true), ZFnNumericData::kBoolean, 1);
-        }
-    }
-    if (!host.graph.find("defaultLightList1")) {
-        Ref<NodeImpl> list;
-        host.graph.create(host.registry.nodeType("lightList"), "defaultLightList1", list);
-    }
 }
 
 }  // namespace zinnor

@@ -1,0 +1,55 @@
+// The host's one way to the host-side members of the SDK classes: handles made
+// from host objects and read back, and the objects the host hands to plug-ins.
+#pragma once
+
+#include <OpenZinnor/ZArgList.h>
+#include <OpenZinnor/ZArrayDataHandle.h>
+#include <OpenZinnor/ZDataBlock.h>
+#include <OpenZinnor/ZDataHandle.h>
+#include <OpenZinnor/ZObject.h>
+#include <OpenZinnor/ZPlug.h>
+#include <OpenZinnor/ZPxNode.h>
+
+#include <string>
+
+namespace zinnor {
+
+class Attribute;
+class NodeImpl;
+class ObjectImpl;
+
+/// Befriended by the SDK classes; plug-ins have no use for it.
+struct ApiAccess {
+    /// A handle to `impl`, taking a reference.
+    static ZObject object(ObjectImpl* impl) { return ZObject(impl); }
+    static ObjectImpl* impl(const ZObject& object) { return object.impl(); }
+
+    static NodeImpl* hostNode(const ZPxNode& node) { return node.hostNode(); }
+    static void attachHostNode(ZPxNode& node, NodeImpl* host) { node.attachHostNode(host); }
+
+    static ZDataBlock dataBlock(NodeImpl* node) { return ZDataBlock(node); }
+    static ZDataHandle dataHandle(NodeImpl* node, Attribute* attribute, int element,
+                                  unsigned char* data, bool output) {
+        return ZDataHandle(node, attribute, element, data, output);
+    }
+    static unsigned char* rawData(const ZDataHandle& handle) { return handle.rawData(); }
+    static ZArrayDataHandle arrayDataHandle(NodeImpl* node, Attribute* attribute, bool output) {
+        return ZArrayDataHandle(node, attribute, output);
+    }
+
+    static ZPlug plug(const ZObject& node, const ZObject& attribute, int element) {
+        return ZPlug(node, attribute, element);
+    }
+    static int elementIndex(const ZPlug& plug) { return plug.elementIndex(); }
+
+    static void addArg(ZArgList& args, const std::string& text, bool isFlag, bool isNumber) {
+        args.addArg(text, isFlag, isNumber);
+    }
+};
+
+/// A handle to a host object (the usual way the host makes one).
+inline ZObject handleOf(ObjectImpl* impl) {
+    return ApiAccess::object(impl);
+}
+
+}  // namespace zinnor

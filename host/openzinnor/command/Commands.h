@@ -1,0 +1,34 @@
+// The host's own commands, registered with the dispatcher when the host starts.
+#pragma once
+
+namespace zinnor {
+
+struct HostState;
+class Dispatcher;
+
+/// loadPlugin, unloadPlugin, pluginInfo, listNodeTypes.
+void registerPluginCommands(HostState& host);
+/// createNode, delete, rename, ls.
+void registerNodeCommands(HostState& host);
+/// setAttr, getAttr, connectAttr, disconnectAttr, listAttr.
+void registerAttributeCommands(HostState& host);
+/// undo, redo.
+void registerUndoCommands(HostState& host);
+/// window and deleteUI (the windows of the interface scripts).
+void registerInterfaceCommands(HostState& host);
+/// file.
+void registerFileCommands(HostState& host);
+/// injectFault.
+void registerDiagnosticCommands(Dispatcher& dispatcher);
+/// polySphere, polyPlane, polyCube, camera, the lights, viewPlace, sets, parent,
+/// listRelatives.
+void registerSceneCommands(HostState& host);
+/// render.
+void registerRenderCommand(HostState& host);
+/// contactSheet, imageInfo, imagePixel.
+void registerImageCommands(Dispatcher& dispatcher);
+
+/// All of the above.
+void registerBuiltinCommands(HostState& host);
+
+}  // namespace zinnor
