@@ -310,6 +310,16 @@ void Graph::clear() {
     prune();
 }
 
+void Graph::swapContents(Graph& other) {
+    std::swap(m_nodes, other.m_nodes);
+    std::swap(m_detached, other.m_detached);
+    std::swap(m_gone, other.m_gone);
+    std::swap(m_pending, other.m_pending);
+    std::swap(m_sequence, other.m_sequence);
+    std::swap(m_nextSequence, other.m_nextSequence);
+    std::swap(m_byName, other.m_byName);
+}
+
 void Graph::destroyIf(const std::function<bool(NodeImpl*)>& pred) {
     std::vector<NodeImpl*> doomed;
     for (auto& n : m_nodes)
