@@ -54,6 +54,7 @@ void HostState::init() {
 HostState::~HostState() = default;
 
 void HostState::clearScene() {
+    selection.clear();
     undo.clear();
     shading.clear();
     graph.clear();

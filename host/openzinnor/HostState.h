@@ -28,7 +28,8 @@ struct HostState {
     Dispatcher dispatcher{registry, undo};
     lang::Interpreter interpreter{dispatcher};
     ShadingAssignments shading;
-    std::set<std::string> windows;  ///< open windows of the interface scripts
+    std::set<std::string> windows;         ///< open windows of the interface scripts
+    std::vector<Ref<NodeImpl>> selection;  ///< the active selection, in order
     std::vector<std::string> pluginPath;
     bool startupRan = false;
     int quietDepth = 0;  ///< executeCommand texts running with their errors left to the caller

@@ -121,8 +121,10 @@ ZStatus ZFnPlugin::registerData(const ZString& typeName, const ZTypeId& typeId,
     ZStatus s = hostState().registry.registerData(Z_OWNER, typeName.str(), typeId.id(), creator);
     // Values kept raw while the type was away are read back now.
     if (s)
-        if (const DataTypeEntry* type = hostState().registry.dataType(typeId.id()))
+        if (const DataTypeEntry* type = hostState().registry.dataType(typeId.id())) {
+            noteDataType(*type);
             resolveRawValues(*type);
+        }
     return s;
 }
 

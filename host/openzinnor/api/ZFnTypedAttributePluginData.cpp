@@ -9,6 +9,18 @@
 using namespace zinnor;
 using namespace zinnor::api;
 
+ZFnTypedAttribute::ZFnTypedAttribute() = default;
+ZFnTypedAttribute::ZFnTypedAttribute(const ZObject& attribute, ZStatus* status) {
+    Attribute* a = attr(attribute);
+    if (!a || a->kind != AttrKind::Typed) {
+        setStatus(status, ZStatus(ZS::kInvalidParameter, "not a typed attribute"));
+        return;
+    }
+    m_attribute = attribute;
+    setStatus(status, ZS::kSuccess);
+}
+ZFnTypedAttribute::~ZFnTypedAttribute() = default;
+
 ZObject ZFnTypedAttribute::create(const ZString& longName, const ZString& shortName,
                                   const ZTypeId& typeId, const ZObject& defaultData,
                                   ZStatus* status) {

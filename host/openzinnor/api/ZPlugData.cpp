@@ -3,6 +3,7 @@
 #include "api/Support.h"
 #include "plugin/DataValues.h"
 
+#include <OpenZinnor/ZDGContext.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxData.h>
 
@@ -55,4 +56,8 @@ ZStatus ZPlug::setValue(ZPxData* data) {
     storeData(p, value.get());
     propagateChange(node, a, m_index);
     return ZS::kSuccess;
+}
+
+ZStatus ZPlug::getValue(ZObject& data, const ZDGContext&) const {
+    return getValue(data);
 }

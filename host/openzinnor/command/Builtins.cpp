@@ -11,6 +11,7 @@ void registerBuiltinCommands(HostState& host) {
     registerUndoCommands(host);
     registerInterfaceCommands(host);
     registerFileCommands(host);
+    registerSelectCommand(host);
     registerDiagnosticCommands(host.dispatcher);
     registerSceneCommands(host);
     registerRenderCommand(host);

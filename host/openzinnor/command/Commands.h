@@ -18,6 +18,8 @@ void registerUndoCommands(HostState& host);
 void registerInterfaceCommands(HostState& host);
 /// file, requires, addAttr.
 void registerFileCommands(HostState& host);
+/// select.
+void registerSelectCommand(HostState& host);
 /// injectFault.
 void registerDiagnosticCommands(Dispatcher& dispatcher);
 /// polySphere, polyPlane, polyCube, camera, the lights, viewPlace, sets, parent,

@@ -32,6 +32,7 @@ CommandOutcome openScene(HostState& h, const std::string& path) {
         return error(s.errorString().str());
     }
     h.undo.clear();
+    h.selection.clear();
     h.graph.swapContents(scene);
     h.shading = std::move(shading);
     scene.clear();  // the scene that was open
@@ -77,10 +78,10 @@ CommandOutcome fileCommand(HostState& h, const std::vector<Word>& words) {
 }
 
 CommandOutcome requiresCommand(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-data", nullptr, 0}});
+    Words w(words, {{"-data", nullptr, 0}, {"-dataType", nullptr, 2}});
     if (!w.problem.empty()) return error(w.problem);
     if (w.positional.empty() || w.positional.size() > 2)
-        return error("usage: requires [-data] PLUGIN [VERSION]");
+        return error("usage: requires [-data] PLUGIN [VERSION] [-dataType NAME ID]");
     const std::string name = w.positional[0].asString();
     if (h.loader.find(name)) return ok();
     std::string loaded;

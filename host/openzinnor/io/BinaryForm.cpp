@@ -154,12 +154,13 @@ bool BinaryWriter::index(const std::string& node, uint32_t& out) {
     return true;
 }
 
-bool BinaryWriter::require(const std::string& plugin, const std::string& version, bool dataOnly,
-                           const Location&) {
+bool BinaryWriter::require(const Requirement& r, const Location&) {
     Bytes b(m_payload);
-    b.u8(dataOnly ? 1 : 0);
-    b.str(plugin);
-    b.str(version);
+    b.u8(r.dataOnly ? 1 : 0);
+    b.str(r.plugin);
+    b.str(r.version);
+    b.str(r.dataType);
+    b.u32(r.dataTypeId);
     chunk("REQU");
     return true;
 }
@@ -695,10 +696,15 @@ class BinaryReader {
     bool chunk(const std::string& tag, Reader& r) {
         m_at.binary = true;
         if (tag == "REQU") {
+            Requirement q;
             const unsigned dataOnly = r.u8();
-            const std::string plugin = r.str(), version = r.str();
+            q.dataOnly = dataOnly != 0;
+            q.plugin = r.str();
+            q.version = r.str();
+            q.dataType = r.str();
+            q.dataTypeId = r.u32();
             if (!r.done() || dataOnly > 1) return bad(r, tag);
-            return m_sink.require(plugin, version, dataOnly != 0, m_at) || sinkFailed();
+            return m_sink.require(q, m_at) || sinkFailed();
         }
         if (tag == "NODE") {
             const std::string type = r.str(), name = r.str();

@@ -41,21 +41,27 @@ NodeImpl* SceneBuilder::find(const std::string& name) {
     return n;
 }
 
-bool SceneBuilder::require(const std::string& plugin, const std::string& version, bool dataOnly,
-                           const Location&) {
-    if (!m_loader || m_loader->find(plugin)) return true;
-    std::string loaded;
-    ZStatus s = m_loader->load(plugin, loaded);
-    if (s) return true;
-    const std::string what = "plug-in '" + plugin + "'" +
-                             (version.empty() ? std::string() : " (version " + version + ")");
-    if (dataOnly) {
-        warnings.push_back(
-            "the scene's values of the data types of " + what +
-            " are kept as they are, since it cannot be loaded: " + s.errorString().str());
-        return true;
+bool SceneBuilder::require(const Requirement& r, const Location&) {
+    // What the file says of a data type is kept, so that values of it can be
+    // written back with their type and plug-in while that plug-in is missing.
+    if (r.dataTypeId && !r.dataType.empty() && !m_registry.dataType(r.dataTypeId))
+        noteDataType(r.dataTypeId, {r.dataType, r.plugin, r.version});
+    if (!m_loader || m_loader->find(r.plugin)) return true;
+    const std::string what = "plug-in '" + r.plugin + "'" +
+                             (r.version.empty() ? std::string() : " (version " + r.version + ")");
+    auto failed = m_unloadable.find(r.plugin);
+    if (failed == m_unloadable.end()) {
+        std::string loaded;
+        ZStatus s = m_loader->load(r.plugin, loaded);
+        if (s) return true;
+        failed = m_unloadable.emplace(r.plugin, s.errorString().str()).first;
+        if (r.dataOnly)
+            warnings.push_back(
+                "the scene's values of the data types of " + what +
+                " are kept as they are, since it cannot be loaded: " + failed->second);
     }
-    return fail("the scene needs " + what + ", which cannot be loaded: " + s.errorString().str());
+    if (r.dataOnly) return true;
+    return fail("the scene needs " + what + ", which cannot be loaded: " + failed->second);
 }
 
 bool SceneBuilder::node(const std::string& typeName, const std::string& name, const Location&) {
@@ -195,7 +201,16 @@ bool SceneBuilder::storeDataValue(NodeImpl* n, const PlugRef& p, const SceneValu
             value->typeName = type->name;
             value->pluginName = type->owner.plugin ? type->owner.plugin->name : std::string();
             value->pluginVersion = type->owner.version;
-        } else if (m_missingTypes.insert(value->typeName).second) {
+        } else {
+            if (const DataTypeNote* note = dataTypeNote(value->typeId)) {
+                if (value->typeName.empty()) value->typeName = note->name;
+                if (value->pluginName.empty()) {
+                    value->pluginName = note->plugin;
+                    value->pluginVersion = note->version;
+                }
+            }
+        }
+        if (!type && m_missingTypes.insert(value->typeName).second) {
             warnings.push_back("data type '" + value->typeName + "' (" + hexId(value->typeId) +
                                ") is not loaded; its values are kept as they are");
         }

@@ -4,6 +4,7 @@
 #include "dg/Graph.h"
 #include "io/Scene.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,8 +33,7 @@ class SceneBuilder : public SceneSink {
   public:
     SceneBuilder(Graph& graph, ShadingAssignments& shading, Registry& registry, Loader* loader);
 
-    bool require(const std::string& plugin, const std::string& version, bool dataOnly,
-                 const Location& at) override;
+    bool require(const Requirement& requirement, const Location& at) override;
     bool node(const std::string& type, const std::string& name, const Location& at) override;
     bool parent(const std::string& child, const std::string& parent, bool instance,
                 const Location& at) override;
@@ -59,6 +59,7 @@ class SceneBuilder : public SceneSink {
     Registry& m_registry;
     Loader* m_loader;
     std::set<std::string> m_missingTypes;
+    std::map<std::string, std::string> m_unloadable;  ///< plug-ins that failed to load, and why
 };
 
 }  // namespace io

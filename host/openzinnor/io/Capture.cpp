@@ -3,6 +3,7 @@
 #include "dag/Dag.h"
 #include "dag/ShadingAssignments.h"
 #include "dg/Graph.h"
+#include "plugin/DataValues.h"
 #include "plugin/Registry.h"
 
 #include <cstring>
@@ -57,50 +58,71 @@ std::string plugPath(NodeImpl* node, Attribute* a, int element) {
     return plugName(PlugRef{node, a, element}).substr(node->name.size() + 1);
 }
 
-/// The plug-ins a scene needs, in the order first met.
+/// The plug-ins a scene needs, in the order first met, with the data types it
+/// uses from each.
 class Requirements {
   public:
     explicit Requirements(const Registry& r) : m_registry(r) {}
     void node(const NodeType* type) {
-        if (type->owner.plugin) add(type->owner.plugin->name, type->owner.version, false);
+        if (type->owner.plugin)
+            entry(type->owner.plugin->name, type->owner.version).dataOnly = false;
     }
     void dataType(unsigned id) {
-        if (const DataTypeEntry* d = m_registry.dataType(id))
-            if (d->owner.plugin) add(d->owner.plugin->name, d->owner.version, true);
-    }
-    void value(const PluginData& d) {
-        if (!d.isRaw()) {
-            dataType(d.typeId);
-        } else if (!d.pluginName.empty()) {
-            add(d.pluginName, d.pluginVersion, true);
+        if (const DataTypeEntry* d = m_registry.dataType(id)) {
+            if (d->owner.plugin) add(d->owner.plugin->name, d->owner.version, d->name, id);
+        } else if (const DataTypeNote* n = dataTypeNote(id)) {
+            if (!n->plugin.empty()) add(n->plugin, n->version, n->name, id);
         }
     }
+    void value(const PluginData& d) {
+        if (!d.isRaw() || d.pluginName.empty())
+            dataType(d.typeId);
+        else
+            add(d.pluginName, d.pluginVersion, d.typeName, d.typeId);
+    }
     bool emit(SceneSink& sink) const {
-        for (const Entry& e : m_entries)
-            if (!sink.require(e.name, e.version, e.dataOnly, Location{})) return false;
+        for (const Entry& e : m_entries) {
+            Requirement r{e.name, e.version, e.dataOnly, "", 0};
+            if (e.types.empty() && !sink.require(r, Location{})) return false;
+            for (const auto& t : e.types) {
+                r.dataType = t.first;
+                r.dataTypeId = t.second;
+                if (!sink.require(r, Location{})) return false;
+            }
+        }
         return true;
     }
 
   private:
     struct Entry {
         std::string name, version;
-        bool dataOnly;
+        bool dataOnly = true;
+        std::vector<std::pair<std::string, unsigned>> types;
     };
-    void add(const std::string& name, const std::string& version, bool dataOnly) {
-        for (Entry& e : m_entries) {
-            if (e.name != name) continue;
-            e.dataOnly = e.dataOnly && dataOnly;
-            return;
-        }
-        m_entries.push_back({name, version, dataOnly});
+    Entry& entry(const std::string& name, const std::string& version) {
+        for (Entry& e : m_entries)
+            if (e.name == name) return e;
+        m_entries.push_back({name, version, true, {}});
+        return m_entries.back();
+    }
+    void add(const std::string& plugin, const std::string& version, const std::string& type,
+             unsigned id) {
+        Entry& e = entry(plugin, version);
+        for (const auto& t : e.types)
+            if (t.second == id) return;
+        e.types.emplace_back(type, id);
     }
     const Registry& m_registry;
     std::vector<Entry> m_entries;
 };
 
 void nameDataTypes(AttrDecl& d, const Registry& registry) {
-    if (d.kind == AttrKind::Typed && d.dataKind == DataKind::Plugin)
-        if (const DataTypeEntry* t = registry.dataType(d.dataTypeId)) d.dataTypeName = t->name;
+    if (d.kind == AttrKind::Typed && d.dataKind == DataKind::Plugin) {
+        if (const DataTypeEntry* t = registry.dataType(d.dataTypeId))
+            d.dataTypeName = t->name;
+        else if (const DataTypeNote* n = dataTypeNote(d.dataTypeId))
+            d.dataTypeName = n->name;
+    }
     for (AttrDecl& c : d.children) nameDataTypes(c, registry);
 }
 

@@ -4,7 +4,7 @@
 // Text form: a script of the command language, one statement a line:
 //
 //   //Zinnor scene text 1
-//   requires [-data] PLUGIN VERSION;
+//   requires [-data] PLUGIN VERSION [-dataType NAME ID];
 //   createNode TYPE -n NAME;
 //   parent [-add] CHILD PARENT;
 //   addAttr -ln NAME [-sn SHORT] (-at TYPE | -dt DATA [-dataTypeId ID]) [...] NODE;
@@ -28,7 +28,7 @@
 //   header   8 bytes magic 89 'Z' 'N' 'R' 0D 0A 1A 0A, u32 version (1), u32 0
 //   chunk    u32 tag (4 ASCII letters), u32 payload length, payload, u32 CRC-32
 //            of tag and payload
-//   REQU     u8 dataOnly, str plugin, str version
+//   REQU     u8 dataOnly, str plugin, str version, str data type (or empty), u32 its id
 //   NODE     str type, str name                      (nodes are numbered 0, 1, ...)
 //   PRNT     u32 child, u32 parent, u8 instance
 //   ATTR     u32 node, declaration (see writeDecl)
@@ -79,8 +79,7 @@ constexpr unsigned kBinaryVersion = 1;
 class TextWriter : public SceneSink {
   public:
     explicit TextWriter(Output& out);
-    bool require(const std::string& plugin, const std::string& version, bool dataOnly,
-                 const Location& at) override;
+    bool require(const Requirement& requirement, const Location& at) override;
     bool node(const std::string& type, const std::string& name, const Location& at) override;
     bool parent(const std::string& child, const std::string& parent, bool instance,
                 const Location& at) override;
@@ -102,8 +101,7 @@ class TextWriter : public SceneSink {
 class BinaryWriter : public SceneSink {
   public:
     explicit BinaryWriter(Output& out);
-    bool require(const std::string& plugin, const std::string& version, bool dataOnly,
-                 const Location& at) override;
+    bool require(const Requirement& requirement, const Location& at) override;
     bool node(const std::string& type, const std::string& name, const Location& at) override;
     bool parent(const std::string& child, const std::string& parent, bool instance,
                 const Location& at) override;

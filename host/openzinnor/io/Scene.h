@@ -69,6 +69,17 @@ struct SceneValue {
     Ref<DataObject> data;
 };
 
+/// A plug-in the scene needs: for its node types, or only for the data types of
+/// its values (`dataOnly`: the scene opens without it, its values kept raw). A
+/// requirement may name one data type the scene uses from the plug-in, so that
+/// its name and provider are known even while the plug-in is missing.
+struct Requirement {
+    std::string plugin, version;
+    bool dataOnly = false;
+    std::string dataType;     ///< empty for none
+    unsigned dataTypeId = 0;  ///< with `dataType`
+};
+
 /// Receives a scene statement by statement, in the order a file holds them:
 /// the plug-ins needed first, then the nodes (in creation order), the DAG,
 /// dynamic attributes, values, connections and shading assignments. Each call
@@ -76,10 +87,7 @@ struct SceneValue {
 class SceneSink {
   public:
     virtual ~SceneSink();
-    /// A plug-in the scene needs: for its node types, or only for the data types
-    /// of its values (`dataOnly`: the scene opens without it, values kept raw).
-    virtual bool require(const std::string& plugin, const std::string& version, bool dataOnly,
-                         const Location& at) = 0;
+    virtual bool require(const Requirement& requirement, const Location& at) = 0;
     virtual bool node(const std::string& type, const std::string& name, const Location& at) = 0;
     /// `parent` holds `child`: as its first parent, or as a further one (an instance).
     virtual bool parent(const std::string& child, const std::string& parent, bool instance,

@@ -53,12 +53,13 @@ void TextWriter::statement(const std::vector<std::string>& words) {
     m_out.write(m_line);
 }
 
-bool TextWriter::require(const std::string& plugin, const std::string& version, bool dataOnly,
-                         const Location&) {
+bool TextWriter::require(const Requirement& r, const Location&) {
     std::vector<std::string> w{"requires"};
-    if (dataOnly) w.push_back("-data");
-    w.push_back(quoteWord(plugin));
-    w.push_back(quoteWord(version));
+    if (r.dataOnly) w.push_back("-data");
+    w.push_back(quoteWord(r.plugin));
+    w.push_back(quoteWord(r.version));
+    if (!r.dataType.empty())
+        w.insert(w.end(), {"-dataType", quoteWord(r.dataType), std::to_string(r.dataTypeId)});
     statement(w);
     return true;
 }
@@ -369,11 +370,19 @@ class TextReader {
     bool require(const std::vector<TextWord>& words) {
         std::map<std::string, std::vector<std::string>> flags;
         std::vector<TextWord> pos;
-        if (!split(words, {{"-data", 0}}, flags, pos)) return false;
+        if (!split(words, {{"-data", 0}, {"-dataType", 2}}, flags, pos)) return false;
         if (pos.empty() || pos.size() > 2) return fail("requires names a plug-in and its version");
-        if (!m_sink.require(pos[0].text, pos.size() > 1 ? pos[1].text : "", flags.count("-data"),
-                            m_at))
-            return sinkFailed();
+        Requirement r{pos[0].text, pos.size() > 1 ? pos[1].text : "", flags.count("-data") != 0, "",
+                      0};
+        if (flags.count("-dataType")) {
+            double id;
+            r.dataType = flags["-dataType"][0];
+            if (!readNumber(flags["-dataType"][1], id) || !(id >= 1 && id <= 4294967295.0) ||
+                id != static_cast<double>(static_cast<unsigned>(id)))
+                return fail("'" + flags["-dataType"][1] + "' is not a data type id");
+            r.dataTypeId = static_cast<unsigned>(id);
+        }
+        if (!m_sink.require(r, m_at)) return sinkFailed();
         return true;
     }
 

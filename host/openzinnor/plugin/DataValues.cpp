@@ -4,7 +4,32 @@
 
 #include <OpenZinnor/ZPxData.h>
 
+#include <map>
+
 namespace zinnor {
+
+namespace {
+
+std::map<unsigned, DataTypeNote>& notes() {
+    static auto* table = new std::map<unsigned, DataTypeNote>;
+    return *table;
+}
+
+}  // namespace
+
+void noteDataType(unsigned id, const DataTypeNote& note) {
+    notes()[id] = note;
+}
+
+const DataTypeNote* dataTypeNote(unsigned id) {
+    auto it = notes().find(id);
+    return it == notes().end() ? nullptr : &it->second;
+}
+
+void noteDataType(const DataTypeEntry& type) {
+    noteDataType(type.id,
+                 {type.name, type.owner.plugin ? type.owner.plugin->name : "", type.owner.version});
+}
 
 namespace {
 

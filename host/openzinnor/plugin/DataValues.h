@@ -7,6 +7,19 @@
 
 namespace zinnor {
 
+/// What the host knows of a data type id, from its registration or from a scene
+/// file that named it: its name and the plug-in that provides it. Kept for the
+/// life of the process, so that raw values and attributes of a type that is not
+/// loaded can still be written with its name and the plug-in they need.
+struct DataTypeNote {
+    std::string name, plugin, version;
+};
+void noteDataType(unsigned id, const DataTypeNote& note);
+/// The note for `id`, or null when the host never heard of it.
+const DataTypeNote* dataTypeNote(unsigned id);
+/// The note of a registered type, from its registration.
+void noteDataType(const DataTypeEntry& type);
+
 /// Wraps a value made by the type's creator (taking it over) as host data,
 /// with the type's name and the plug-in that registered it.
 Ref<PluginData> wrapPluginValue(const DataTypeEntry& type, ZPxData* value);

@@ -18,6 +18,14 @@
 /// (ZFnDependencyNode::addAttribute).
 class ZAPI ZFnTypedAttribute : public ZFnAttribute {
   public:
+    /// A function set that refers to no attribute.
+    ZFnTypedAttribute();
+    /// A function set on a typed attribute. When `status` is not null it
+    /// receives kSuccess, or kInvalidParameter "not a typed attribute" for
+    /// anything else (the function set then refers to none).
+    explicit ZFnTypedAttribute(const ZObject& attribute, ZStatus* status = nullptr);
+    ~ZFnTypedAttribute() override;
+
     // --- attributes of plug-in data types ----------------------------------------
 
     /// Creates an attribute holding values of the plug-in data type `typeId`

@@ -8,6 +8,8 @@
 #include <Foundation/ZString.h>
 #include <Foundation/ZStringArray.h>
 
+class ZSelectionList;
+
 /// Static operations on the host as a whole: running texts of the command
 /// language, and showing messages to the user.
 ///
@@ -79,4 +81,12 @@ class ZAPI ZGlobal {
 
     /// The version of the host API, Z_API_VERSION_TEXT ("1.0.1").
     static ZString apiVersion();
+
+    // --- the active selection ------------------------------------------------------
+
+    /// Replaces the contents of `list` with the active selection: the nodes the
+    /// `select` command selected, in order. Always kSuccess.
+    static ZStatus getActiveSelectionList(ZSelectionList& list);
+    /// Makes `list` the active selection (not undoable; the `select` command is).
+    static ZStatus setActiveSelectionList(const ZSelectionList& list);
 };

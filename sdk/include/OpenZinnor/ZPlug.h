@@ -8,6 +8,7 @@
 #include <Foundation/ZString.h>
 #include <OpenZinnor/ZObject.h>
 
+class ZDGContext;
 class ZPlugArray;
 class ZPxData;
 
@@ -239,6 +240,9 @@ class ZAPI ZPlug {
     /// - "'x' is an array" (an array plug without an index);
     /// or kFailure "no storage" (a child of an array with no element).
     ZStatus setValue(ZPxData* data);
+    /// getValue(ZObject&) evaluated in `context`; this host has one context, the
+    /// normal one (ZDGContext::fsNormal), so the two are the same.
+    ZStatus getValue(ZObject& data, const ZDGContext& context) const;
 
   private:
     friend struct zinnor::ApiAccess;
