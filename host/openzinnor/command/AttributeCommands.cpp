@@ -212,6 +212,9 @@ CommandOutcome typedValue(HostState& h, Attribute* a, const std::string& name,
         return error("-rawBytes takes the value's bytes alone, as pairs of hexadecimal digits");
     if (!type) {
         if (a->dataKind != DataKind::Plugin) return error("unknown data type '" + typeText + "'");
+        if (const DataTypeEntry* own = h.registry.dataType(a->dataTypeId))
+            return error("'" + name + "' holds data of type '" + own->name + "' (" +
+                         hexId(own->id) + "), not '" + typeText + "'");
         Ref<PluginData> raw(new PluginData(a->dataTypeId, typeText));
         if (rawBytes) {
             raw->bytes = bytes;

@@ -620,11 +620,16 @@ class BinaryReader {
         }
         Reader header(m_data + 8, 8);
         const uint32_t version = header.u32();
+        const uint32_t reserved = header.u32();
         if (version != kBinaryVersion) {
             m_at.offset = 8;
             return fail("binary form " + std::to_string(version) +
                         " is not one this host reads (it reads " + std::to_string(kBinaryVersion) +
                         ")");
+        }
+        if (reserved != 0) {
+            m_at.offset = 12;
+            return fail("the header's reserved field is not 0");
         }
         size_t at = 16;
         for (;;) {
