@@ -576,6 +576,13 @@ TEST_F(SceneFiles, DamagedTextFilesNameTheLineAndLeaveTheSceneAlone) {
 
     const std::string header = "//Zinnor scene text 1\n";
     const std::string end = "// end of scene\n";
+    // Compounds each the only child of the one before, twenty deep.
+    std::string deep =
+        header + "createNode transform -n a;\naddAttr -ln c0 -at compound -nc 1 a;\n";
+    for (int i = 1; i < 20; ++i)
+        deep += "addAttr -ln c" + std::to_string(i) + " -at compound -nc 1 -p c" +
+                std::to_string(i - 1) + " a;\n";
+    deep += end;
     struct Case {
         const char* why;
         std::string text;
@@ -626,6 +633,8 @@ TEST_F(SceneFiles, DamagedTextFilesNameTheLineAndLeaveTheSceneAlone) {
         {"a parent that is a shape",
          header + "createNode mesh -n m;\ncreateNode transform -n t;\nparent t m;\n" + end,
          "line 4: 'm' is a shape"},
+        {"compounds nested too deeply", deep,
+         "line 20: attribute 'c17': compounds nested too deeply"},
         {"a plug-in that is not there", header + "requires noSuchPlugin \"1.0\";\n" + end,
          "line 2: the scene needs plug-in 'noSuchPlugin' (version 1.0), which cannot be loaded"},
     };

@@ -585,7 +585,7 @@ std::vector<std::vector<std::string>> addAttrStatements(const AttrDecl& decl,
 
 std::string AttributeAssembler::pendingNames() const {
     std::string out;
-    for (const Pending& p : m_pending)
+    for (const auto& [key, p] : m_pending)
         out += (out.empty() ? "'" : ", '") + p.node + "." + p.decl.longName + "'";
     return out;
 }
@@ -746,15 +746,24 @@ bool AttributeAssembler::add(const std::vector<TextWord>& words, bool& complete,
     for (size_t k = 0; k < maxs.size(); ++k) p.decl.maxValue[k] = maxs[k];
     p.decl.hasMin = !mins.empty();
     p.decl.hasMax = !maxs.empty();
+    if (!p.parent.empty()) {
+        // Nesting is bounded here, before a deep tree could be built at all.
+        auto parent = m_pending.find({p.node, p.parent});
+        if (parent != m_pending.end()) p.depth = parent->second.depth + 1;
+        if (p.depth > 16) {
+            error = "attribute '" + p.decl.longName + "': compounds nested too deeply";
+            return false;
+        }
+    }
     if (p.wanted > 0) {
         // A compound waits for its children.
-        for (const Pending& q : m_pending)
-            if (q.node == p.node && q.decl.longName == p.decl.longName) {
-                error = "attribute '" + p.decl.longName + "' of node '" + p.node +
-                        "' is declared twice";
-                return false;
-            }
-        m_pending.push_back(std::move(p));
+        std::pair<std::string, std::string> key{p.node, p.decl.longName};
+        if (m_pending.count(key)) {
+            error =
+                "attribute '" + p.decl.longName + "' of node '" + p.node + "' is declared twice";
+            return false;
+        }
+        m_pending.emplace(std::move(key), std::move(p));
         return true;
     }
     return attach(std::move(p), complete, decl, node, error);
@@ -769,17 +778,16 @@ bool AttributeAssembler::attach(Pending done, bool& complete, AttrDecl& decl, st
             node = std::move(done.node);
             return true;
         }
-        auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending& q) {
-            return q.node == done.node && q.decl.longName == done.parent;
-        });
+        auto it = m_pending.find({done.node, done.parent});
         if (it == m_pending.end()) {
             error = "attribute '" + done.decl.longName + "' names parent '" + done.parent +
                     "', which is not a compound waiting for children on node '" + done.node + "'";
             return false;
         }
-        it->decl.children.push_back(std::move(done.decl));
-        if (it->decl.children.size() < it->wanted) return true;
-        done = std::move(*it);
+        Pending& parent = it->second;
+        parent.decl.children.push_back(std::move(done.decl));
+        if (parent.decl.children.size() < parent.wanted) return true;
+        done = std::move(parent);
         m_pending.erase(it);
     }
 }

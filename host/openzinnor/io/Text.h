@@ -77,13 +77,15 @@ class AttributeAssembler {
     struct Pending {
         std::string node;
         AttrDecl decl;
+        size_t depth = 0;  ///< compounds above it
         size_t wanted = 0;
         std::string parent;  ///< empty for a top-level attribute
     };
     /// Attaches a complete declaration to its parent, completing parents in turn.
     bool attach(Pending done, bool& complete, AttrDecl& decl, std::string& node,
                 std::string& error);
-    std::vector<Pending> m_pending;
+    /// Compounds waiting for children, by node and long name.
+    std::map<std::pair<std::string, std::string>, Pending> m_pending;
 };
 
 }  // namespace zinnor::io
