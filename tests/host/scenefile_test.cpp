@@ -649,6 +649,54 @@ TEST_F(SceneFiles, DamagedTextFilesNameTheLineAndLeaveTheSceneAlone) {
     }
 }
 
+// Text files changed at random (a byte replaced, a line dropped or doubled)
+// either open or are refused with a message; none crashes, and a refusal
+// leaves the open scene as it was.
+TEST_F(SceneFiles, TextFilesChangedAtRandomOpenOrAreRefused) {
+    load("recordDataCommand");
+    {
+        ztest::StreamCapture quiet;
+        eval(
+            "polyCube -n box; select box; blindComplexData;"
+            "addAttr -ln rgb -at float3 -nc 3 box; addAttr -ln cr -at float -p rgb box;"
+            "addAttr -ln cg -at float -p rgb box; addAttr -ln cb -at float -p rgb box;"
+            "setAttr box.rgb 1 2 3;");
+    }
+    const std::string good = save(m_dir / "good.zs");
+    std::vector<size_t> lineStarts{0};
+    for (size_t i = 0; i + 1 < good.size(); ++i)
+        if (good[i] == '\n') lineStarts.push_back(i + 1);
+    std::mt19937 random(2024);
+    const std::string path = m_dir / "changed.zs";
+    const char replacements[] = {' ', ';', '"', '-', '.', '[', '0', 'x', '\n', '\\', '\0'};
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string text = good;
+        const size_t line = lineStarts[random() % lineStarts.size()];
+        const size_t next = text.find('\n', line);
+        switch (trial % 3) {
+            case 0:
+                text[random() % text.size()] = replacements[random() % sizeof replacements];
+                break;
+            case 1:
+                text.erase(line, next == std::string::npos ? std::string::npos : next - line + 1);
+                break;
+            default:
+                text.insert(line, text.substr(line, next - line + 1));
+        }
+        eval("file -new; createNode transform -n keep;");
+        const std::string before = sceneDump(host());
+        ztest::writeBytes(path, text);
+        ztest::StreamCapture quiet;
+        zinnor::lang::ExecResult r = open(path);
+        quiet.stop();
+        if (!r.ok) {
+            EXPECT_NE(r.error.find("cannot open '" + path + "': line "), std::string::npos)
+                << r.error;
+            EXPECT_EQ(sceneDump(host()), before);
+        }
+    }
+}
+
 // A custom value's bytes reach readBytes through a stream of exactly their
 // length, so a short value cannot read on into the next chunk, and a count the
 // bytes cannot hold is refused before anything is allocated.
