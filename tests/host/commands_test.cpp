@@ -102,7 +102,7 @@ TEST_F(Commands, BadInputGetsAClearErrorAndChangesNothing) {
     const Row rows[] = {
         // nodes
         {"createNode nope;", "1:1: createNode: unknown node type 'nope'"},
-        {"createNode;", "1:1: createNode: usage: createNode TYPE [-n NAME]"},
+        {"createNode;", "1:1: createNode: usage: createNode TYPE [-n NAME] [-p PARENT]"},
         {"createNode matteSurface -n 9lives;",
          "1:1: createNode: '9lives' is not a valid node name"},
         {"createNode matteSurface -n;", "1:1: createNode: flag '-n' needs a value"},
