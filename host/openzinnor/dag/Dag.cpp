@@ -456,4 +456,43 @@ void setTransform(NodeImpl* transform, const ZVector& translate, const ZVector& 
     writeDoubles(transform, "rotate", rotate);
 }
 
+double numberValue(NodeImpl* n, const char* attribute, double fallback) {
+    return readDouble(n, attribute, fallback);
+}
+
+void setNumberValue(NodeImpl* n, const char* attribute, double value) {
+    writeNumberAttribute(n, attribute, value);
+}
+
+ZVector tripleValue(NodeImpl* n, const char* attribute, const ZVector& fallback) {
+    Attribute* a = n->findAttribute(attribute);
+    if (!a || a->leaves.size() != 3) return fallback;
+    n->evaluate(a, -1);
+    const unsigned char* p = n->valuePtr(a, -1, false);
+    if (!p) return fallback;
+    ZVector v;
+    for (unsigned i = 0; i < 3; ++i) {
+        const Leaf& leaf = a->leaves[i];
+        v[i] = readNumber(p + leaf.offset, leaf.attribute->kind == AttrKind::Unit
+                                               ? ZFnNumericData::kDouble
+                                               : leaf.attribute->numericType);
+    }
+    return v;
+}
+
+void setTripleValue(NodeImpl* n, const char* attribute, const ZVector& value) {
+    Attribute* a = n->findAttribute(attribute);
+    if (!a || a->leaves.size() != 3) return;
+    unsigned char* p = n->valuePtr(a, -1, true);
+    if (!p) return;
+    for (unsigned i = 0; i < 3; ++i) {
+        const Leaf& leaf = a->leaves[i];
+        writeNumber(p + leaf.offset,
+                    leaf.attribute->kind == AttrKind::Unit ? ZFnNumericData::kDouble
+                                                           : leaf.attribute->numericType,
+                    value[i]);
+    }
+    propagateChange(n, a, -1);
+}
+
 }  // namespace zinnor::dag

@@ -125,5 +125,16 @@ void setTransformValues(NodeImpl* transform, const TransformValues& values);
 /// Sets a transform's translation and rotation (radians, xyz order).
 void setTransform(NodeImpl* transform, const ZVector& translate, const ZVector& rotate);
 
+// --- values of DAG nodes ---------------------------------------------------------
+
+/// A single number of a node by attribute name (evaluated first; angles in
+/// radians), or `fallback` when the node has no such attribute.
+double numberValue(NodeImpl* n, const char* attribute, double fallback);
+/// Stores a single number and dirties what depends on it; nothing for a missing attribute.
+void setNumberValue(NodeImpl* n, const char* attribute, double value);
+/// The three children of a compound of three numbers, or `fallback`.
+ZVector tripleValue(NodeImpl* n, const char* attribute, const ZVector& fallback);
+void setTripleValue(NodeImpl* n, const char* attribute, const ZVector& value);
+
 }  // namespace dag
 }  // namespace zinnor
