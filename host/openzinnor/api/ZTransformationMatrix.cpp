@@ -53,6 +53,10 @@ ZTransformationMatrix::ZTransformationMatrix(const ZMatrix& m)
             rotation[i][j] = s[i] != 0.0 ? m[i][j] / s[i] : (i == j ? 1.0 : 0.0);
     m_scale = ZVector(s[0], s[1], s[2]);
     m_rotation = ZEulerRotation::decompose(rotation, ZEulerRotation::kXYZ);
+    // A zero angle comes back as +0, never -0 (what the extraction's asin(-0) gives).
+    m_rotation.x += 0.0;
+    m_rotation.y += 0.0;
+    m_rotation.z += 0.0;
 }
 
 ZMatrix ZTransformationMatrix::asMatrix() const {

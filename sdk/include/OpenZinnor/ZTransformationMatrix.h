@@ -25,8 +25,8 @@
 /// last row; the scale factors are the lengths of the first three rows (a
 /// mirroring matrix, with a negative determinant, gets a negative x scale);
 /// the rotation is what is left, as angles in the kXYZ order (safe at gimbal
-/// lock: the middle angle is clamped and the free angle set to 0); the pivots
-/// are at the origin. Shear is not kept: a matrix with shear comes back
+/// lock: the middle angle is clamped and the free angle set to 0; a zero angle
+/// is +0, never -0); the pivots are at the origin. Shear is not kept: a matrix with shear comes back
 /// without it.
 ///
 /// Spaces: the calls take a space code (ZSpace) for symmetry with ZFnTransform;
