@@ -123,10 +123,8 @@ void registerAll() {
         for (const char* flags : {"-d", "-b"}) {
             const std::string label =
                 "scanDag " + std::string(flags) + " " + std::to_string(n) + " nodes";
-            benchmark::RegisterBenchmark((label + "/scan").c_str(), scan, n, flags)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((label + "/write").c_str(), writeReport, n, flags)
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((label + "/scan").c_str(), scan, n, flags);
+            benchmark::RegisterBenchmark((label + "/write").c_str(), writeReport, n, flags);
         }
 }
 

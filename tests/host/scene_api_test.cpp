@@ -381,10 +381,10 @@ TEST_F(SceneApi, TransformValuesInTheirOwnAndInWorldSpace) {
 TEST_F(SceneApi, TransformFunctionSetsRefuseShapes) {
     eval("polyCube -n box;");
     ZStatus status;
-    ZFnTransform(pathTo("boxShape"), &status);
+    const ZFnTransform onShapePath(pathTo("boxShape"), &status);
     EXPECT_EQ(status, ZS::kInvalidParameter);
     EXPECT_EQ(status.errorString(), "not a transform");
-    ZFnTransform(handle("boxShape"), &status);
+    const ZFnTransform onShape(handle("boxShape"), &status);
     EXPECT_EQ(status, ZS::kInvalidParameter);
     ZFnTransform fn(pathTo("box"), &status);
     EXPECT_TRUE(status);
@@ -436,7 +436,7 @@ TEST_F(SceneApi, LightsAndSurfacesGiveTheirValues) {
     expectNear(light.lightDirection(ZSpace::kWorld), ZVector(0, -1, 0), "shining down");
     ASSERT_TRUE(light.setShadowColor(ZColor(0.1f, 0.2f, 0.3f)));
     EXPECT_EQ(eval("getAttr sunShape.shadowColor;").toText(), "0.1 0.2 0.3");
-    ZFnLight(pathTo("sun"), &status);  // a transform above a light
+    const ZFnLight viaTransform(pathTo("sun"), &status);  // a transform above a light
     EXPECT_TRUE(status);
 
     eval(
@@ -456,7 +456,7 @@ TEST_F(SceneApi, LightsAndSurfacesGiveTheirValues) {
     EXPECT_EQ(empty.numCVsInU(&status), 0);
     EXPECT_EQ(status, ZS::kFailure);
     EXPECT_EQ(status.errorString(), "'emptyShape' holds no surface");
-    ZFnNurbsSurface(pathTo("sun"), &status);
+    const ZFnNurbsSurface notSurface(pathTo("sun"), &status);
     EXPECT_EQ(status.errorString(), "not a NURBS surface");
 }
 

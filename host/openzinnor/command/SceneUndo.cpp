@@ -10,8 +10,8 @@ void queueCreation(HostState& h, const std::string& text, const std::vector<Node
     queueRelinking(h, text, {}, {}, nodes);
 }
 
-void queueRelinking(HostState& h, const std::string& text, std::vector<dag::Links> before,
-                    std::vector<dag::Links> after, const std::vector<NodeImpl*>& made) {
+void queueRelinking(HostState& h, const std::string& text, const std::vector<dag::Links>& before,
+                    const std::vector<dag::Links>& after, const std::vector<NodeImpl*>& made) {
     if (h.undo.suspended()) return;
     auto saved = std::make_shared<std::vector<Graph::Detached>>();
     std::vector<Ref<NodeImpl>> keep(made.begin(), made.end());

@@ -17,7 +17,7 @@ void queueCreation(HostState& h, const std::string& text, const std::vector<Node
 /// Puts a change of DAG edges on the undo queue, with the nodes it made: undo
 /// puts `before` back and takes `made` out of the scene; redo brings `made`
 /// back and puts `after` back.
-void queueRelinking(HostState& h, const std::string& text, std::vector<dag::Links> before,
-                    std::vector<dag::Links> after, const std::vector<NodeImpl*>& made = {});
+void queueRelinking(HostState& h, const std::string& text, const std::vector<dag::Links>& before,
+                    const std::vector<dag::Links>& after, const std::vector<NodeImpl*>& made = {});
 
 }  // namespace zinnor

@@ -62,7 +62,7 @@ class LocatorNode : public ZPxNode {
                                    "localPositionZ", "lpz"};
         const char* const sn[6] = {"localScaleX", "lsx",         "localScaleY",
                                    "lsy",         "localScaleZ", "lsz"};
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < 3; ++i) {
             p[i] = n.create(pn[2 * i], pn[2 * i + 1], ZFnNumericData::kDouble, 0.0);
             s[i] = n.create(sn[2 * i], sn[2 * i + 1], ZFnNumericData::kDouble, 1.0);
         }
