@@ -24,6 +24,7 @@ ZStatus unknownFilter(ZFn::Type filter) {
 
 bool passes(const SelectionItem& item, ZFn::Type filter) {
     if (filter == ZFn::kInvalid) return true;
+    if (!item.node->alive()) return false;  // a node gone since the list was made
     if (filter == ZFn::kComponent) return static_cast<bool>(item.component);
     if (ComponentImpl::isComponentKind(filter))
         return item.component && item.component->kind == filter;

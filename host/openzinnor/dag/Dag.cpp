@@ -120,15 +120,19 @@ bool isWorld(const NodeImpl* n) {
 }
 
 NodeImpl* world(const Registry& registry) {
-    static Ref<NodeImpl> made;  // lives as long as the host (never destroyed)
+    static NodeImpl* made = nullptr;  // lives as long as the host: never released
     if (!made) {
         NodeType* type = registry.nodeType("world");
         if (!type) return nullptr;
-        Ref<NodeImpl> n(new NodeImpl(type, "world"));
-        if (!n->construct()) return nullptr;
+        auto* n = new NodeImpl(type, "world");
+        n->ref();
+        if (!n->construct()) {
+            n->unref();
+            return nullptr;
+        }
         made = n;
     }
-    return made.get();
+    return made;
 }
 
 std::vector<NodeImpl*> parentsOf(const NodeImpl* n) {
