@@ -65,9 +65,11 @@ const frame::Registration kRegistration{
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus initializePlugin(ZObject plugin) {
     return frame::initialize(plugin, kRegistration);
 }
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the API passes entry points a ZObject
 Z_PLUGIN_EXPORT ZStatus uninitializePlugin(ZObject plugin) {
     return frame::uninitialize(plugin, kRegistration);
 }
