@@ -38,9 +38,6 @@ STATE_USERS="command api"
 PLUGIN_DIRS="frame shaders textures utilities nodes solvers tools commands blinddata tests/plugins
 examples/plugin-template"
 
-# A header the shaders share until it moves into frame/ (frame/attributes.h).
-TRANSITIONAL_HELPERS="shaders/shadingAttributes.h"
-
 problems=0
 report() {
     echo "$1: includes $2: $3"
@@ -160,7 +157,6 @@ while read -r _ _ helpers _; do
     [ "$helpers" = "-" ] && continue
     for source in ${helpers//,/ }; do pluginHeaders+="${source%.cpp}.h "; done
 done < <(grep -v '^[[:space:]]*#' deliverables.txt | grep -v '^[[:space:]]*$')
-for h in $TRANSITIONAL_HELPERS; do [ -e "$h" ] && pluginHeaders+="$h "; done
 
 checkPluginFile() {
     local file=$1 dir
