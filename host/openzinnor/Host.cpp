@@ -76,7 +76,6 @@ HostState& hostState() {
 }
 
 Host::Host() = default;
-Host::~Host() = default;
 
 Host& Host::instance() {
     static Host* host = new Host;

@@ -33,7 +33,7 @@ class Host {
 
   private:
     Host();
-    ~Host();
+    ~Host() = default;
 };
 
 }  // namespace zinnor
