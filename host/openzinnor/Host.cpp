@@ -75,7 +75,6 @@ HostState& hostState() {
 }
 
 Host::Host() = default;
-Host::~Host() = default;
 
 Host& Host::instance() {
     static Host* host = new Host;

@@ -114,6 +114,7 @@ CommandOutcome getValue(HostState& h, const PlugRef& p, Value& out) {
     }
     if (a->kind == AttrKind::Matrix) {
         std::vector<double> vals;
+        vals.reserve(16);
         for (int i = 0; i < 16; ++i)
             vals.push_back(a->matrixType == 0 ? reinterpret_cast<const float*>(base)[i]
                                               : reinterpret_cast<const double*>(base)[i]);
