@@ -110,8 +110,8 @@ ZStatus ZFnTransform::getRotation(double angles[3], ZEulerRotation::RotationOrde
 }
 
 ZStatus ZFnTransform::getRotation(ZEulerRotation& rotation) const {
-    double a[3];
-    ZEulerRotation::RotationOrder order;
+    double a[3] = {0, 0, 0};
+    ZEulerRotation::RotationOrder order = ZEulerRotation::kXYZ;
     ZStatus s = getRotation(a, order);
     if (s) rotation = ZEulerRotation(a[0], a[1], a[2], order);
     return s;
@@ -256,8 +256,8 @@ ZTransformationMatrix ZFnTransform::transformation(ZStatus* status) const {
 ZStatus ZFnTransform::set(const ZTransformationMatrix& m) {
     Values t = valuesOf(m_node);
     if (!t.node) return noNode();
-    double r[3], s[3];
-    ZEulerRotation::RotationOrder order;
+    double r[3] = {0, 0, 0}, s[3] = {1, 1, 1};
+    ZEulerRotation::RotationOrder order = ZEulerRotation::kXYZ;
     m.getRotation(r, order);
     m.getScale(s, ZSpace::kTransform);
     t.v.translate = m.translation(ZSpace::kTransform);
