@@ -23,10 +23,11 @@ dg: base
 plugin: base dg
 geometry: base dg
 dag: base dg plugin geometry
+select: base dg dag
 render: base dg geometry dag
-command: base lang dg plugin geometry dag render
-api: base lang dg plugin geometry dag command
-top: base lang dg plugin geometry dag render command api
+command: base lang dg plugin geometry dag select render
+api: base lang dg plugin geometry dag select command
+top: base lang dg plugin geometry dag select render command api
 EOF
 
 # Besides, the host's state and its facade (HostState.h, which holds every

@@ -43,8 +43,6 @@ void HostState::init() {
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     registerHostNodeTypes(registry);
-    graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
-    graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
 }
@@ -53,6 +51,7 @@ HostState::~HostState() = default;
 
 void HostState::clearScene() {
     undo.clear();
+    selection.clear();
     shading.clear();
     graph.clear();
 }
