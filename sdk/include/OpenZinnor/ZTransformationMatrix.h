@@ -26,8 +26,8 @@
 /// mirroring matrix, with a negative determinant, gets a negative x scale);
 /// the rotation is what is left, as angles in the kXYZ order (safe at gimbal
 /// lock: the middle angle is clamped and the free angle set to 0; a zero angle
-/// is +0, never -0); the pivots are at the origin. Shear is not kept: a matrix with shear comes back
-/// without it.
+/// is +0, never -0); the pivots are at the origin. Shear is not kept: a matrix with shear comes
+/// back without it.
 ///
 /// Spaces: the calls take a space code (ZSpace) for symmetry with ZFnTransform;
 /// a transformation matrix stands alone, so kTransform, kObject and kWorld all
