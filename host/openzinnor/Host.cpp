@@ -45,8 +45,6 @@ void HostState::init() {
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     registerHostNodeTypes(registry);
-    graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
-    graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
 }
@@ -54,8 +52,8 @@ void HostState::init() {
 HostState::~HostState() = default;
 
 void HostState::clearScene() {
-    selection.clear();
     undo.clear();
+    selection.clear();
     shading.clear();
     graph.clear();
 }
@@ -79,7 +77,6 @@ HostState& hostState() {
 }
 
 Host::Host() = default;
-Host::~Host() = default;
 
 Host& Host::instance() {
     static Host* host = new Host;

@@ -8,6 +8,7 @@
 #include "lang/Interpreter.h"
 #include "plugin/Loader.h"
 #include "plugin/Registry.h"
+#include "select/Selection.h"
 
 #include <set>
 #include <string>
@@ -28,8 +29,8 @@ struct HostState {
     Dispatcher dispatcher{registry, undo};
     lang::Interpreter interpreter{dispatcher};
     ShadingAssignments shading;
-    std::set<std::string> windows;         ///< open windows of the interface scripts
-    std::vector<Ref<NodeImpl>> selection;  ///< the active selection, in order
+    ActiveSelection selection;
+    std::set<std::string> windows;  ///< open windows of the interface scripts
     std::vector<std::string> pluginPath;
     bool startupRan = false;
     int quietDepth = 0;  ///< executeCommand texts running with their errors left to the caller

@@ -145,7 +145,7 @@ std::string sceneDump(zinnor::HostState& h) {
     for (const auto& n : h.graph.nodes()) {
         NodeImpl* node = n.get();
         out << "node " << node->name << " " << node->type->name;
-        if (NodeImpl* p = zinnor::dag::parentOf(node)) out << " under " << p->name;
+        for (NodeImpl* p : zinnor::dag::parentsOf(node)) out << " under " << p->name;
         out << " children";
         for (NodeImpl* c : zinnor::dag::childrenOf(node)) out << " " << c->name;
         out << "\n";
@@ -207,6 +207,7 @@ class SceneFiles : public ztest::HostTest {
             "setAttr ball.translate 1 -2.5 3.25; setAttr ball.rotate 10 20 30;"
             "setAttr ball.scale 1 2 0.5; setAttr ball.rotateOrder 3;"
             "polyCube -n box; createNode transform -n group1; parent box group1;"
+            "instance box; group -n outer box1; instance ball;"
             "setAttr group1.visibility 0;"
             "sets -renderable true -empty -name ballSG;"
             "createNode matteSurface -n matte; createNode CheckerNode -n checker;"

@@ -1,107 +1,159 @@
-// ZSelectionList, ZItSelectionList and the active selection of ZGlobal.
+// ZSelectionList over the host's selection lists.
 #include "HostState.h"
+#include "api/DagSupport.h"
 #include "api/Support.h"
+#include "base/ApiAccess.h"
 
-#include <OpenZinnor/ZGlobal.h>
-#include <OpenZinnor/ZItSelectionList.h>
 #include <OpenZinnor/ZSelectionList.h>
-
-#include <algorithm>
 
 using namespace zinnor;
 using namespace zinnor::api;
 
-ZSelectionList::ZSelectionList() = default;
-ZSelectionList::ZSelectionList(const ZSelectionList& other) = default;
-ZSelectionList& ZSelectionList::operator=(const ZSelectionList& other) = default;
-ZSelectionList::~ZSelectionList() = default;
+namespace {
 
-ZStatus ZSelectionList::add(const ZString& name) {
-    NodeImpl* n = hostState().graph.find(name.str());
-    if (!n) return ZStatus(ZS::kInvalidParameter, "no object named '" + name.str() + "'");
-    return add(handleOf(n));
+ZStatus noItem(unsigned index) {
+    return ZStatus(ZS::kInvalidParameter, "no item " + std::to_string(index));
 }
 
-ZStatus ZSelectionList::add(const ZObject& node) {
-    if (!nodeFromObject(node)) return ZStatus(ZS::kInvalidParameter, "not a node");
-    if (std::find(m_items.begin(), m_items.end(), node) == m_items.end()) m_items.push_back(node);
+/// The item a path and a component make, or a failure.
+ZStatus itemOf(const ZDagPath& path, const ZObject& component, SelectionItem& out) {
+    if (!endOf(path)) return emptyPath();
+    const dag::Path route = routeOf(path);
+    if (route.empty()) return ZStatus(ZS::kInvalidParameter, "the world cannot be selected");
+    Ref<ComponentImpl> c;
+    if (!component.isNull()) {
+        c = objectAs<ComponentImpl>(component);
+        if (!c) return ZStatus(ZS::kInvalidParameter, "not a component");
+    }
+    out = SelectionItem::ofPath(route, c);
     return ZS::kSuccess;
+}
+
+}  // namespace
+
+ZSelectionList::ZSelectionList() : m_list(new SelectionList) {}
+ZSelectionList::ZSelectionList(const ZSelectionList& other)
+    : m_list(new SelectionList(*other.m_list)) {}
+ZSelectionList& ZSelectionList::operator=(const ZSelectionList& other) {
+    if (this != &other) *m_list = *other.m_list;
+    return *this;
+}
+ZSelectionList::~ZSelectionList() {
+    delete m_list;
+}
+
+ZStatus ZSelectionList::clear() {
+    m_list->clear();
+    return ZS::kSuccess;
+}
+
+bool ZSelectionList::isEmpty(ZStatus* status) const {
+    setStatus(status, ZS::kSuccess);
+    return m_list->empty();
 }
 
 unsigned ZSelectionList::length(ZStatus* status) const {
     setStatus(status, ZS::kSuccess);
-    return static_cast<unsigned>(m_items.size());
+    return static_cast<unsigned>(m_list->size());
+}
+
+ZStatus ZSelectionList::add(const ZString& name, bool) {
+    std::vector<SelectionItem> items;
+    std::string problem;
+    if (!resolveSelectionName(hostState().graph, name.str(), items, problem))
+        return ZStatus(ZS::kInvalidParameter, problem);
+    for (const SelectionItem& item : items) m_list->add(item);
+    return ZS::kSuccess;
+}
+
+ZStatus ZSelectionList::add(const ZObject& node, bool mergeWithExisting) {
+    NodeImpl* n = nodeFromObject(node);
+    if (!n) return ZStatus(ZS::kInvalidParameter, "not a node");
+    if (dag::isWorld(n)) return ZStatus(ZS::kInvalidParameter, "the world cannot be selected");
+    m_list->add(SelectionItem::ofNode(n), mergeWithExisting);
+    return ZS::kSuccess;
+}
+
+ZStatus ZSelectionList::add(const ZDagPath& path, const ZObject& component,
+                            bool mergeWithExisting) {
+    SelectionItem item;
+    ZStatus s = itemOf(path, component, item);
+    if (s) m_list->add(item, mergeWithExisting);
+    return s;
+}
+
+ZStatus ZSelectionList::merge(const ZSelectionList& other) {
+    m_list->apply(*other.m_list, ListAdjustment::Add);
+    return ZS::kSuccess;
+}
+
+ZStatus ZSelectionList::remove(unsigned index) {
+    if (index >= m_list->size()) return noItem(index);
+    m_list->removeAt(index);
+    return ZS::kSuccess;
+}
+
+ZStatus ZSelectionList::remove(const ZDagPath& path, const ZObject& component) {
+    SelectionItem item;
+    ZStatus s = itemOf(path, component, item);
+    if (s) m_list->remove(item);
+    return s;
+}
+
+ZStatus ZSelectionList::toggle(const ZDagPath& path, const ZObject& component) {
+    SelectionItem item;
+    ZStatus s = itemOf(path, component, item);
+    if (s) m_list->toggle(item);
+    return s;
+}
+
+bool ZSelectionList::hasItem(const ZObject& node, ZStatus* status) const {
+    setStatus(status, ZS::kSuccess);
+    NodeImpl* n = objectAs<NodeImpl>(node);
+    for (const SelectionItem& item : m_list->items())
+        if (item.node.get() == n && n && !item.component) return true;
+    return false;
+}
+
+bool ZSelectionList::hasItem(const ZDagPath& path, const ZObject& component,
+                             ZStatus* status) const {
+    SelectionItem item;
+    ZStatus s = itemOf(path, component, item);
+    setStatus(status, s);
+    return s && m_list->has(item);
 }
 
 ZStatus ZSelectionList::getDependNode(unsigned index, ZObject& node) const {
-    if (index >= m_items.size())
-        return ZStatus(ZS::kInvalidParameter, "no item " + std::to_string(index));
-    node = m_items[index];
+    if (index >= m_list->size()) return noItem(index);
+    node = handleOf(m_list->items()[index].node.get());
     return ZS::kSuccess;
 }
 
-ZStatus ZSelectionList::clear() {
-    m_items.clear();
+ZStatus ZSelectionList::getDagPath(unsigned index, ZDagPath& path, ZObject& component) const {
+    if (index >= m_list->size()) return noItem(index);
+    const SelectionItem& item = m_list->items()[index];
+    if (!item.isDag())
+        return ZStatus(ZS::kInvalidParameter,
+                       "item " + std::to_string(index) + " is not a DAG node");
+    path = pathOf(item.route());
+    component = item.component ? handleOf(item.component.get()) : ZObject();
     return ZS::kSuccess;
 }
 
-ZItSelectionList::ZItSelectionList(const ZSelectionList& list, ZFn::Type filter, ZStatus* status)
-    : m_list(list), m_filter(filter) {
-    skip();
-    setStatus(status, ZS::kSuccess);
+ZStatus ZSelectionList::getDagPath(unsigned index, ZDagPath& path) const {
+    ZObject component;
+    return getDagPath(index, path, component);
 }
 
-ZItSelectionList::~ZItSelectionList() = default;
-
-void ZItSelectionList::skip() {
-    ZObject node;
-    while (m_index < m_list.length()) {
-        m_list.getDependNode(m_index, node);
-        if (nodeFromObject(node) && (m_filter == ZFn::kInvalid || node.hasFn(m_filter))) return;
-        ++m_index;
-    }
-}
-
-bool ZItSelectionList::isDone(ZStatus* status) const {
-    setStatus(status, ZS::kSuccess);
-    return m_index >= m_list.length();
-}
-
-ZStatus ZItSelectionList::next() {
-    if (m_index >= m_list.length()) return ZStatus(ZS::kFailure, "the iterator is done");
-    ++m_index;
-    skip();
+ZStatus ZSelectionList::getSelectionStrings(ZStringArray& strings) const {
+    strings.clear();
+    for (const std::string& t : m_list->texts()) strings.append(ZString(t));
     return ZS::kSuccess;
 }
 
-ZStatus ZItSelectionList::reset() {
-    m_index = 0;
-    skip();
-    return ZS::kSuccess;
-}
-
-ZStatus ZItSelectionList::getDependNode(ZObject& node) const {
-    if (m_index >= m_list.length()) return ZStatus(ZS::kFailure, "the iterator is done");
-    ZObject n;
-    m_list.getDependNode(m_index, n);
-    if (!nodeFromObject(n)) return ZStatus(ZS::kInvalidParameter, "the node no longer exists");
-    node = n;
-    return ZS::kSuccess;
-}
-
-ZStatus ZGlobal::getActiveSelectionList(ZSelectionList& list) {
-    list.clear();
-    for (const Ref<NodeImpl>& n : hostState().selection)
-        if (n->alive()) list.add(handleOf(n.get()));
-    return ZS::kSuccess;
-}
-
-ZStatus ZGlobal::setActiveSelectionList(const ZSelectionList& list) {
-    HostState& h = hostState();
-    h.selection.clear();
-    ZObject node;
-    for (unsigned i = 0; i < list.length(); ++i)
-        if (list.getDependNode(i, node) && nodeFromObject(node))
-            h.selection.emplace_back(nodeFromObject(node));
+ZStatus ZSelectionList::getSelectionStrings(unsigned index, ZStringArray& strings) const {
+    if (index >= m_list->size()) return noItem(index);
+    strings.clear();
+    for (const std::string& t : m_list->items()[index].texts()) strings.append(ZString(t));
     return ZS::kSuccess;
 }

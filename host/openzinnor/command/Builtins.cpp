@@ -11,9 +11,12 @@ void registerBuiltinCommands(HostState& host) {
     registerUndoCommands(host);
     registerInterfaceCommands(host);
     registerFileCommands(host);
-    registerSelectCommand(host);
     registerDiagnosticCommands(host.dispatcher);
     registerSceneCommands(host);
+    registerDagCommands(host);
+    registerSelectionCommands(host);
+    registerNurbsCommands(host);
+    registerHelpCommand(host);
     registerRenderCommand(host);
     registerImageCommands(host.dispatcher);
 }

@@ -133,9 +133,16 @@ CommandOutcome addAttr(HostState& h, const std::vector<Word>& words) {
 }  // namespace
 
 void registerFileCommands(HostState& h) {
-    h.dispatcher.addBuiltin("file", [&h](auto& w) { return fileCommand(h, w); });
-    h.dispatcher.addBuiltin("requires", [&h](auto& w) { return requiresCommand(h, w); });
-    h.dispatcher.addBuiltin("addAttr", [&h](auto& w) { return addAttr(h, w); });
+    h.dispatcher.addBuiltin(
+        "file", [&h](auto& w) { return fileCommand(h, w); },
+        "file -new | file -save PATH [-type text|binary] | file -open PATH");
+    h.dispatcher.addBuiltin(
+        "requires", [&h](auto& w) { return requiresCommand(h, w); },
+        "requires [-data] PLUGIN [VERSION] [-dataType NAME ID]");
+    h.dispatcher.addBuiltin(
+        "addAttr", [&h](auto& w) { return addAttr(h, w); },
+        "addAttr -ln NAME [-sn SHORT] (-at TYPE | -dt DATATYPE [-dataTypeId ID]) [-m] [-nc N] "
+        "[-p PARENT] [-dv VALUE...] [-min V...] [-max V...] [-field NAME N]... NODE");
 }
 
 }  // namespace zinnor

@@ -83,13 +83,10 @@ bool SceneBuilder::parent(const std::string& childName, const std::string& paren
     NodeImpl* child = find(childName);
     NodeImpl* parent = child ? find(parentName) : nullptr;
     if (!parent) return false;
-    if (instance)
-        return fail("'" + childName + "' is given a further parent '" + parentName +
-                    "'; this host keeps one parent per node");
-    if (dag::parentOf(child))
-        return fail("'" + childName + "' is given two parents, '" + dag::parentOf(child)->name +
-                    "' and '" + parentName + "'");
-    ZStatus s = dag::setParent(child, parent);
+    if (!instance && dag::parentOf(child))
+        return fail("'" + childName + "' is given two first parents, '" +
+                    dag::parentOf(child)->name + "' and '" + parentName + "'");
+    ZStatus s = instance ? dag::addParent(child, parent) : dag::setParent(child, parent);
     if (!s) return fail(s.errorString().str());
     return true;
 }

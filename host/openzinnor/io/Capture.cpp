@@ -244,12 +244,17 @@ bool captureScene(const Graph& graph, const ShadingAssignments& shading, const R
     for (const auto& n : nodes)
         if (!sink.node(n->type->name, n->name, Location{})) return false;
 
+    // First parents in each parent's order of children, then the further
+    // parents of each instanced node in its instance order.
+    for (const auto& n : nodes)
+        for (NodeImpl* child : dag::childrenOf(n.get()))
+            if (dag::parentOf(child) == n.get() &&
+                !sink.parent(child->name, n->name, false, Location{}))
+                return false;
     for (const auto& n : nodes) {
-        for (NodeImpl* child : dag::childrenOf(n.get())) {
-            if (!child->alive()) continue;
-            const bool instance = dag::parentOf(child) != n.get();
-            if (!sink.parent(child->name, n->name, instance, Location{})) return false;
-        }
+        const std::vector<NodeImpl*> parents = dag::parentsOf(n.get());
+        for (size_t i = 1; i < parents.size(); ++i)
+            if (!sink.parent(n->name, parents[i]->name, true, Location{})) return false;
     }
 
     for (const auto& n : nodes) {

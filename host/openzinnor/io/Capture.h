@@ -15,7 +15,9 @@ namespace io {
 /// - the plug-ins whose node types the scene uses (needed to open it) and those
 ///   whose data types only its values use (the scene opens without them);
 /// - every node, in creation order;
-/// - the DAG, parent by parent, each parent's children in their order;
+/// - the DAG: first parents, parent by parent, each parent's children in their
+///   order; then the further parents of instanced nodes, in instance order (so
+///   an instanced child comes after the others in its further parents' lists);
 /// - the dynamic attributes of each node, in the order they were added;
 /// - values: for every storable attribute that is not computed and not driven
 ///   by a connection, the value when it differs from the default, and every
