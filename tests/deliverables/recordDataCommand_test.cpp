@@ -6,7 +6,7 @@
 
 // The data type is built into this test as well, so that its own operations
 // (setLength, the index operator) can be called; the plug-in keeps its copy.
-#include "blinddata/recordDataCommand.cpp"
+#include "blinddata/recordDataCommand.cpp"  // NOLINT(bugprone-suspicious-include): on purpose
 
 #include "base/ApiAccess.h"
 #include "dg/Data.h"

@@ -151,7 +151,7 @@ bool SceneBuilder::value(const std::string& nodeName, const std::string& plug, c
             if (a->kind != AttrKind::Matrix) return fail(plugText(p) + " is not a matrix");
             unsigned char* ptr = n->valuePtr(a, p.element, true);
             if (!ptr) return fail(plugText(p) + " has no storage");
-            for (int i = 0; i < 16; ++i) {
+            for (size_t i = 0; i < 16; ++i) {
                 const double d = v.matrix.matrix[i / 4][i % 4];
                 if (a->matrixType == 0) {
                     const float f = static_cast<float>(d);

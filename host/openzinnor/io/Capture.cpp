@@ -179,7 +179,7 @@ class ValueWalker {
             } else if (a->kind == AttrKind::Matrix) {
                 v.kind = SceneValue::Kind::Matrix;
                 v.floatMatrix = a->matrixType == 0;
-                for (int i = 0; i < 16; ++i) {
+                for (size_t i = 0; i < 16; ++i) {
                     double d;
                     if (v.floatMatrix) {
                         float f;
