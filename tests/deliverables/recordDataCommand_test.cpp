@@ -6,17 +6,23 @@
 
 // The data type is built into this test as well, so that its own operations
 // (setLength, the index operator) can be called; the plug-in keeps its copy.
-#include "blinddata/recordDataCommand.cpp"  // NOLINT(bugprone-suspicious-include): on purpose
+#include "blinddata/recordData.h"
 
 #include "base/ApiAccess.h"
 #include "dg/Data.h"
 
+#include <OpenZinnor/ZArgList.h>
+#include <OpenZinnor/ZPxData.h>
+
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using blind::BlindComplexData;
 using Records = std::vector<std::pair<int, double>>;
 
 Records recordsOf(const BlindComplexData& d) {
