@@ -3,6 +3,10 @@
 #include "command/Words.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
+#include "render/SceneGather.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace zinnor {
 
@@ -18,6 +22,7 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
                     {"-aa", 1},
                     {"-o", 1},
                     {"-output", 1},
+                    {"-n", 1},
                     {"-quiet", 0}});
     render::RenderOptions options;
     if (const lang::Value* c = w.value("-camera", "-cam")) options.camera = c->asString();
@@ -33,11 +38,25 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
     options.height = static_cast<int>(height);
     options.samplesPerAxis = static_cast<int>(aa);
     options.progress = !w.has("-quiet");
+    // Worker processes: a whole number from 1 up; by default one per core.
+    if (const lang::Value* n = w.value("-n")) {
+        const std::string text = n->asString();
+        char* end = nullptr;
+        const double v = n->isNumber() ? n->asFloat() : std::strtod(text.c_str(), &end);
+        if ((!n->isNumber() && (text.empty() || *end)) || !(v >= 1) ||
+            v > render::kMaxRenderWorkers || v != std::floor(v))
+            return {false,
+                    {},
+                    "flag '-n' needs a whole number of workers from 1 to " +
+                        std::to_string(render::kMaxRenderWorkers) + ", not '" + text + "'"};
+        options.workers = static_cast<int>(v);
+    }
     const lang::Value* out = w.value("-o", "-output");
     const std::string path = out ? out->asString() : "render.png";
     render::Image image;
     render::RenderStats stats;
-    ZStatus s = render::renderScene(h.graph, h.shading, options, image, stats);
+    if (!h.renderCache) h.renderCache = std::make_shared<render::RenderCache>();
+    ZStatus s = render::renderScene(h.graph, h.shading, options, image, stats, h.renderCache.get());
     if (!s) return {false, {}, s.errorString().str()};
     s = render::writeImage(image, path);
     if (!s) return {false, {}, s.errorString().str()};
