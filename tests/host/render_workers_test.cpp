@@ -179,6 +179,7 @@ TEST_F(RenderWorkersTest, WarmRenderShowsEveryChange) {
         std::function<void()> change;
         unsigned converted;  ///< the displaced sphere is always one
         bool shows = true;   ///< the image differs from the first render's
+        const char* after = "";
     };
     const Case cases[] = {
         {"a material's colour", [this] { eval("setAttr glass.color 1 0 0;"); }, 1},
@@ -194,7 +195,10 @@ TEST_F(RenderWorkersTest, WarmRenderShowsEveryChange) {
                  "createNode transform -n rig; parent ball rig; parent pane rig;"
                  "setAttr rig.rotate 0 25 0;");
          },
-         3},
+         3, true,
+         // Back under the world before the scene goes: a parent destroyed before
+         // its children leaves them pointing at it.
+         "parent -w ball; parent -w pane;"},
         {"a mesh's geometry",
          [this] {
              ASSERT_TRUE(
@@ -230,6 +234,7 @@ TEST_F(RenderWorkersTest, WarmRenderShowsEveryChange) {
         if (c.shows) {
             EXPECT_NE(difference(warm, before), "") << "the change shows";
         }
+        eval(c.after);
     }
     host().renderCache.reset();
 }

@@ -1,5 +1,7 @@
 #include "render/Parallel.h"
 
+#include <oneapi/tbb/global_control.h>
+
 #include <sched.h>
 
 #include <algorithm>
@@ -44,6 +46,12 @@ void parallelFor(size_t count, size_t grain, const std::function<void(size_t, si
     }
     work();
     for (std::thread& t : pool) t.join();
+}
+
+void stopBuildThreads() {
+    // Waits for the library's threads to end; a no-op when none runs.
+    oneapi::tbb::task_scheduler_handle handle{oneapi::tbb::attach{}};
+    if (handle) oneapi::tbb::finalize(handle, std::nothrow);
 }
 
 }  // namespace zinnor::render

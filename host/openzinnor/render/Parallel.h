@@ -16,4 +16,9 @@ unsigned availableCores();
 /// body must not call plug-in code and must not throw.
 void parallelFor(size_t count, size_t grain, const std::function<void(size_t, size_t)>& body);
 
+/// Stops the worker threads the ray tracing library builds its structures
+/// with (they start again with the next build), so that the process runs on
+/// one thread when it forks.
+void stopBuildThreads();
+
 }  // namespace zinnor::render

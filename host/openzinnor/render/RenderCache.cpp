@@ -19,6 +19,14 @@ ZStatus deviceStatus(RTCDevice device, const std::string& what) {
                                      std::to_string(static_cast<int>(e)) + ")");
 }
 
+/// One device for every render of the process (made on first use, kept).
+RTCDevice sharedDevice() {
+    // Its BVH builds use every core the process may run on (the device's own
+    // threads run no plug-in code).
+    static RTCDevice device = rtcNewDevice(nullptr);
+    return device;
+}
+
 }  // namespace
 
 ShapeGeometry::ShapeGeometry() = default;
@@ -33,14 +41,11 @@ RenderCache::~RenderCache() {
     for (auto& [shape, e] : m_entries) release(e);
     m_entries.clear();
     if (m_scene) rtcReleaseScene(m_scene);
-    if (m_device) rtcReleaseDevice(m_device);
 }
 
 ZStatus RenderCache::begin() {
     if (!m_device) {
-        // The BVH builds use every core the process may run on (the device's own
-        // threads run no plug-in code).
-        m_device = rtcNewDevice(nullptr);
+        m_device = sharedDevice();
         if (!m_device) return ZStatus(ZS::kFailure, "the ray tracing device could not be created");
         m_scene = rtcNewScene(m_device);
         ZStatus s = deviceStatus(m_device, "the render scene");

@@ -407,7 +407,22 @@ class TileRenderer : public TileWork {
         x1 = std::min(x0 + m_edge, m_options.width);
         y1 = std::min(y0 + m_edge, m_options.height);
     }
-    ZStatus run(std::atomic<int>& next, float* pixels, WorkerState& state,
+    size_t tileFloats() const override {
+        return static_cast<size_t>(m_edge) * static_cast<size_t>(m_edge) * 4;
+    }
+    void copyTiles(const float* byTile, float* image) const override {
+        const size_t width = static_cast<size_t>(m_options.width);
+        for (int tile = 0; tile < tileCount(); ++tile) {
+            int x0, y0, x1, y1;
+            tileRect(tile, x0, y0, x1, y1);
+            const float* from = byTile + static_cast<size_t>(tile) * tileFloats();
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(image + (static_cast<size_t>(y) * width + static_cast<size_t>(x0)) * 4,
+                            from + static_cast<size_t>((y - y0) * m_edge) * 4,
+                            static_cast<size_t>(x1 - x0) * 4 * sizeof(float));
+        }
+    }
+    ZStatus run(std::atomic<int>& next, PixelTarget pixels, WorkerState& state,
                 ProgressLine* progress) override;
 
   private:
@@ -419,9 +434,9 @@ class TileRenderer : public TileWork {
         b.lights.resize(samples * m_tracer.lightCount());
     }
     void traceTile(int tile, TileBuffer& b) const;
-    ZStatus shadeTile(Shader& shader, const TileBuffer& b, float* pixels, WorkerState& state,
+    ZStatus shadeTile(Shader& shader, const TileBuffer& b, PixelTarget pixels, WorkerState& state,
                       ProgressLine* progress) const;
-    ZStatus runSerial(std::atomic<int>& next, float* pixels, WorkerState& state,
+    ZStatus runSerial(std::atomic<int>& next, PixelTarget pixels, WorkerState& state,
                       ProgressLine* progress, Shader& shader) const;
 
     const Tracer& m_tracer;
@@ -454,7 +469,7 @@ void TileRenderer::traceTile(int tile, TileBuffer& b) const {
                 }
 }
 
-ZStatus TileRenderer::shadeTile(Shader& shader, const TileBuffer& b, float* pixels,
+ZStatus TileRenderer::shadeTile(Shader& shader, const TileBuffer& b, PixelTarget pixels,
                                 WorkerState& state, ProgressLine* progress) const {
     state.shading.store(b.tile);
     // The host's fault switch: a worker process dies here as a crashing
@@ -477,9 +492,13 @@ ZStatus TileRenderer::shadeTile(Shader& shader, const TileBuffer& b, float* pixe
                 ++shader.stats.primaryRays;
                 for (int ch = 0; ch < 4; ++ch) sum[ch] += c[ch];
             }
-            float* px = pixels + (static_cast<size_t>(y) * static_cast<size_t>(m_options.width) +
-                                  static_cast<size_t>(x)) *
-                                     4;
+            float* px =
+                pixels.byTile
+                    ? pixels.base + static_cast<size_t>(b.tile) * tileFloats() +
+                          static_cast<size_t>((y - y0) * m_edge + (x - x0)) * 4
+                    : pixels.base + (static_cast<size_t>(y) * static_cast<size_t>(m_options.width) +
+                                     static_cast<size_t>(x)) *
+                                        4;
             for (int ch = 0; ch < 4; ++ch) px[ch] = sum[ch] / static_cast<float>(n * n);
         }
     state.shading.store(-1);
@@ -488,7 +507,7 @@ ZStatus TileRenderer::shadeTile(Shader& shader, const TileBuffer& b, float* pixe
     return ZS::kSuccess;
 }
 
-ZStatus TileRenderer::runSerial(std::atomic<int>& next, float* pixels, WorkerState& state,
+ZStatus TileRenderer::runSerial(std::atomic<int>& next, PixelTarget pixels, WorkerState& state,
                                 ProgressLine* progress, Shader& shader) const {
     TileBuffer b;
     makeBuffer(b);
@@ -500,7 +519,7 @@ ZStatus TileRenderer::runSerial(std::atomic<int>& next, float* pixels, WorkerSta
     return ZS::kSuccess;
 }
 
-ZStatus TileRenderer::run(std::atomic<int>& next, float* pixels, WorkerState& state,
+ZStatus TileRenderer::run(std::atomic<int>& next, PixelTarget pixels, WorkerState& state,
                           ProgressLine* progress) {
     Shader shader(m_tracer);
     ZStatus status;
@@ -615,13 +634,16 @@ ZStatus render(Graph& graph, const ShadingAssignments& shading, const RenderOpti
         WorkerState state;
         std::atomic<int> next{0};
         ProgressLine line(options.progress);
-        status = work.run(next, image.rgba.data(), state, &line);
-        line.finish(work.tileCount());
+        status = work.run(next, PixelTarget{image.rgba.data(), false}, state, &line);
+        if (status)
+            line.finish(work.tileCount());
+        else
+            line.abandon();
         stats.primaryRays += state.primaryRays.load();
         stats.shadingSamples += state.shadingSamples.load();
     } else {
         status = runInWorkers(work, static_cast<unsigned>(workers), image.rgba.data(),
-                              image.rgba.size(), options.progress, stats);
+                              options.progress, stats);
     }
     if (!status) return status;
     stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

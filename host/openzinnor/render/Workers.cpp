@@ -3,16 +3,23 @@
 #include "base/Diagnostics.h"
 #include "render/Renderer.h"
 
+#include "render/Parallel.h"
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <new>
@@ -36,6 +43,13 @@ void ProgressLine::update(int done, int total) {
     std::fflush(stderr);
     m_last = now;
     m_shown = true;
+}
+
+void ProgressLine::abandon() {
+    if (!m_shown) return;
+    std::fprintf(stderr, "\n");
+    std::fflush(stderr);
+    m_shown = false;
 }
 
 void ProgressLine::finish(int total) {
@@ -153,13 +167,14 @@ void flushStreams() {
 
 // --- the shared block ----------------------------------------------------------------
 
-/// Tile counter and worker states, then the pixels, in one shared mapping.
+/// Tile counter, worker states and pixels in one shared mapping; each on its
+/// own cache lines.
 class SharedBlock {
   public:
-    SharedBlock(unsigned workers, size_t floats) : m_workers(workers) {
-        m_header = sizeof(std::atomic<int>) + workers * sizeof(WorkerState);
-        m_header = (m_header + 63) / 64 * 64;
-        m_bytes = m_header + floats * sizeof(float);
+    SharedBlock(unsigned workers, size_t floats) {
+        m_states = kLine;
+        m_pixels = m_states + (workers * sizeof(WorkerState) + kLine - 1) / kLine * kLine;
+        m_bytes = m_pixels + floats * sizeof(float);
         void* p =
             ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return;
@@ -174,14 +189,12 @@ class SharedBlock {
     SharedBlock& operator=(const SharedBlock&) = delete;
     bool ok() const { return m_base != nullptr; }
     std::atomic<int>& next() { return *reinterpret_cast<std::atomic<int>*>(m_base); }
-    WorkerState& state(unsigned i) {
-        return reinterpret_cast<WorkerState*>(m_base + sizeof(std::atomic<int>))[i];
-    }
-    float* pixels() { return reinterpret_cast<float*>(m_base + m_header); }
+    WorkerState& state(unsigned i) { return reinterpret_cast<WorkerState*>(m_base + m_states)[i]; }
+    float* pixels() { return reinterpret_cast<float*>(m_base + m_pixels); }
 
   private:
-    unsigned m_workers;
-    size_t m_header = 0, m_bytes = 0;
+    static constexpr size_t kLine = 64;
+    size_t m_states = 0, m_pixels = 0, m_bytes = 0;
     unsigned char* m_base = nullptr;
 };
 
@@ -194,7 +207,7 @@ class SharedBlock {
     int code = 0;
     std::string out;
     try {
-        ZStatus s = work.run(block.next(), block.pixels(), state, nullptr);
+        ZStatus s = work.run(block.next(), PixelTarget{block.pixels(), true}, state, nullptr);
         out = diagnosticsSince(mark);
         if (!s) {
             putRecord(out, 'F', s.errorString().str());
@@ -229,34 +242,98 @@ std::string signalText(int sig) {
     return "signal " + std::to_string(sig) + (name ? std::string(", ") + name : std::string());
 }
 
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string data;
-    bool reaped = false;
+// --- starting the workers ------------------------------------------------------------
+//
+// A fork costs time in proportion to the memory of the process that forks, so
+// N workers forked one after the other by the host would start in N steps.
+// Instead they start as a binomial tree: the host is node 0, worker k is node
+// k (1 to N), and node k starts nodes k + 2^j for every 2^j above k, so all N
+// run after about log2(N + 1) steps. Workers start theirs as siblings (the
+// host stays the parent of every worker: it alone reaps them), before they
+// make any thread of their own.
+
+/// Whether node m is node k or starts from it.
+bool inSubtree(unsigned m, unsigned k) {
+    if (k == 0) return true;
+    const unsigned step = 1u << std::bit_width(k);
+    return m >= k && (m - k) % step == 0;
+}
+
+/// The distance from node k to the first node it starts (then doubling).
+unsigned firstStep(unsigned k) {
+    return k == 0 ? 1 : std::bit_ceil(k + 1);
+}
+
+struct Start {
+    TileWork& work;
+    SharedBlock& block;
+    const DiagnosticsMark& mark;
+    unsigned workers;
+    pid_t host;
+    std::vector<int>& readFds;   ///< by node, 1 to N
+    std::vector<int>& writeFds;  ///< by node; -1 once closed here
 };
 
-/// Stops and reaps every worker still running, whatever happens to the parent.
-class ChildGuard {
-  public:
-    explicit ChildGuard(std::vector<Child>& children) : m_children(children) {}
-    ~ChildGuard() {
-        for (Child& c : m_children) {
-            if (!c.reaped && c.pid > 0) {
-                ::kill(c.pid, SIGKILL);
-                while (::waitpid(c.pid, nullptr, 0) < 0 && errno == EINTR) {
-                }
-                c.reaped = true;
-            }
-            if (c.fd >= 0) ::close(c.fd);
-            c.fd = -1;
+/// Makes a process that continues in `child` and returns its id (or -1): the
+/// host forks; a worker makes a sibling.
+pid_t spawn(bool fromHost) {
+    if (fromHost) return ::fork();
+    return static_cast<pid_t>(::syscall(SYS_clone, CLONE_PARENT | SIGCHLD, 0, 0, 0, 0));
+}
+
+void closeSubtree(Start& st, unsigned k, const std::string& failure) {
+    for (unsigned m = 1; m <= st.workers; ++m) {
+        if (!inSubtree(m, k) || st.writeFds[m] < 0) continue;
+        if (!failure.empty()) {
+            std::string record;
+            putRecord(record, 'F', failure);
+            writeAll(st.writeFds[m], record);
+        }
+        ::close(st.writeFds[m]);
+        st.writeFds[m] = -1;
+    }
+}
+
+[[noreturn]] void startWorker(Start& st, unsigned k);
+
+/// Starts the nodes that node k starts.
+void startChildren(Start& st, unsigned k) {
+    for (unsigned step = firstStep(k); k + step <= st.workers; step *= 2) {
+        const unsigned c = k + step;
+        const pid_t pid = spawn(k == 0);
+        if (pid == 0) startWorker(st, c);
+        if (pid < 0) {
+            closeSubtree(
+                st, c,
+                std::string("a render worker could not be started: ") + std::strerror(errno));
+            continue;
+        }
+        st.block.state(c - 1).pid.store(pid);
+        closeSubtree(st, c, "");  // its pipes are the new process's now
+    }
+}
+
+void startWorker(Start& st, unsigned k) {
+    // Gone with the host, whatever ends it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != st.host) ::_exit(1);
+    st.block.state(k - 1).pid.store(::getpid());
+    for (unsigned m = 1; m <= st.workers; ++m) {
+        if (st.readFds[m] >= 0) ::close(st.readFds[m]);
+        st.readFds[m] = -1;
+        if (!inSubtree(m, k) && st.writeFds[m] >= 0) {
+            ::close(st.writeFds[m]);
+            st.writeFds[m] = -1;
         }
     }
-    ChildGuard(const ChildGuard&) = delete;
-    ChildGuard& operator=(const ChildGuard&) = delete;
+    startChildren(st, k);
+    workerMain(st.work, st.block, k - 1, st.writeFds[k], st.mark);
+}
 
-  private:
-    std::vector<Child>& m_children;
+struct Child {
+    int fd = -1;
+    std::string data;
+    bool reaped = false;  ///< or never started
 };
 
 /// Reads what is available from a worker's pipe; false at its end.
@@ -276,78 +353,113 @@ bool drain(Child& c) {
 
 }  // namespace
 
-ZStatus runInWorkers(TileWork& work, unsigned workers, float* pixels, size_t floats, bool progress,
+ZStatus runInWorkers(TileWork& work, unsigned workers, float* image, bool progress,
                      RenderStats& stats) {
-    SharedBlock block(workers, floats);
+    SharedBlock block(workers, static_cast<size_t>(work.tileCount()) * work.tileFloats());
     if (!block.ok())
         return ZStatus(ZS::kFailure,
                        std::string("no shared memory for the image: ") + std::strerror(errno));
     const int tiles = work.tileCount();
     const DiagnosticsMark mark = markDiagnostics();
-    // Whatever is buffered now would be written again by every worker.
+    // No other thread may run (and hold a lock a worker then waits for) while
+    // the host forks; whatever is buffered would be written again by every worker.
+    stopBuildThreads();
     flushStreams();
 
-    std::vector<Child> children;
-    children.reserve(workers);
-    ChildGuard guard(children);
+    std::vector<int> readFds(workers + 1, -1), writeFds(workers + 1, -1);
+    std::vector<Child> children(workers + 1);
     std::string failure;
-    for (unsigned i = 0; i < workers; ++i) {
+    for (unsigned k = 1; k <= workers; ++k) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) {
             failure = std::string("a render worker could not be started: ") + std::strerror(errno);
             break;
         }
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            for (Child& c : children) ::close(c.fd);
-            workerMain(work, block, i, fds[1], mark);
-        }
-        ::close(fds[1]);
-        if (pid < 0) {
-            ::close(fds[0]);
-            failure = std::string("a render worker could not be started: ") + std::strerror(errno);
-            break;
-        }
-        ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-        children.push_back(Child{pid, fds[0], {}, false});
+        readFds[k] = fds[0];
+        writeFds[k] = fds[1];
+        children[k].fd = fds[0];
     }
-    if (!failure.empty())
-        for (Child& c : children) ::kill(c.pid, SIGKILL);
+    auto pidOf = [&](unsigned k) { return static_cast<pid_t>(block.state(k - 1).pid.load()); };
+    // Stops and reaps every worker, whatever happens here.
+    struct Guard {
+        std::vector<Child>& children;
+        std::vector<int>& writeFds;
+        std::function<pid_t(unsigned)> pidOf;
+        ~Guard() {
+            for (int& fd : writeFds)
+                if (fd >= 0) ::close(fd), fd = -1;
+            for (unsigned k = 1; k < children.size(); ++k) {
+                Child& c = children[k];
+                if (c.reaped) continue;
+                // Its pipe ends once it and every worker it would start are gone.
+                for (pid_t pid; !c.reaped;) {
+                    if ((pid = pidOf(k)) > 0) {
+                        ::kill(pid, SIGKILL);
+                        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+                        }
+                        c.reaped = true;
+                    } else if (c.fd < 0 || !drain(c)) {
+                        c.reaped = true;  // never started
+                    } else {
+                        ::usleep(1000);
+                    }
+                }
+                if (c.fd >= 0) ::close(c.fd);
+                c.fd = -1;
+            }
+        }
+    } guard{children, writeFds, pidOf};
+    if (!failure.empty()) {
+        for (Child& c : children) c.reaped = c.reaped || c.fd < 0;
+        return ZStatus(ZS::kFailure, failure);
+    }
+    for (unsigned k = 1; k <= workers; ++k)
+        ::fcntl(readFds[k], F_SETFL, ::fcntl(readFds[k], F_GETFL) | O_NONBLOCK);
+    Start start{work, block, mark, workers, ::getpid(), readFds, writeFds};
+    startChildren(start, 0);
+    for (int& fd : writeFds)
+        if (fd >= 0) ::close(fd), fd = -1;
 
     ProgressLine line(progress);
     auto fail = [&](const std::string& text) {
-        if (!failure.empty()) return;
-        failure = text;
-        for (Child& c : children)
-            if (!c.reaped) ::kill(c.pid, SIGKILL);
+        if (failure.empty()) failure = text;
     };
-    size_t running = children.size();
-    while (running > 0) {
+    for (size_t running = workers; running > 0;) {
+        // Once the render has failed, every worker that has started is stopped.
+        if (!failure.empty())
+            for (unsigned k = 1; k <= workers; ++k)
+                if (!children[k].reaped && pidOf(k) > 0) ::kill(pidOf(k), SIGKILL);
         std::vector<pollfd> fds;
         std::vector<Child*> owners;
-        for (Child& c : children)
-            if (c.fd >= 0) {
-                fds.push_back(pollfd{c.fd, POLLIN, 0});
-                owners.push_back(&c);
+        for (unsigned k = 1; k <= workers; ++k)
+            if (children[k].fd >= 0) {
+                fds.push_back(pollfd{children[k].fd, POLLIN, 0});
+                owners.push_back(&children[k]);
             }
-        const int ready = ::poll(fds.data(), fds.size(), 100);
-        if (ready < 0 && errno != EINTR) {
+        if (::poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR)
             fail(std::string("waiting for the render workers failed: ") + std::strerror(errno));
-        }
-        for (size_t k = 0; k < fds.size(); ++k) {
-            Child& c = *owners[k];
-            if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            if (drain(c)) continue;
-            // The pipe's end: the worker is exiting.
+        for (size_t i = 0; i < fds.size(); ++i) {
+            Child& c = *owners[i];
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)) || drain(c)) continue;
+            // The pipe's end: the worker is exiting, or never started.
             ::close(c.fd);
             c.fd = -1;
         }
-        for (size_t i = 0; i < children.size(); ++i) {
-            Child& c = children[i];
+        for (unsigned k = 1; k <= workers; ++k) {
+            Child& c = children[k];
             if (c.reaped) continue;
+            const pid_t pid = pidOf(k);
+            if (pid <= 0) {
+                if (c.fd >= 0) continue;
+                c.reaped = true;  // never started: its starter failed or died
+                --running;
+                const WorkerReport report = mergeDiagnostics(c.data, false);
+                fail(report.failure.empty() ? "a render worker could not be started"
+                                            : report.failure);
+                continue;
+            }
             int status = 0;
-            const pid_t r = ::waitpid(c.pid, &status, c.fd < 0 ? 0 : WNOHANG);
+            const pid_t r = ::waitpid(pid, &status, c.fd < 0 ? 0 : WNOHANG);
             if (r == 0 || (r < 0 && errno == EINTR)) continue;
             c.reaped = true;
             --running;
@@ -356,36 +468,37 @@ ZStatus runInWorkers(TileWork& work, unsigned workers, float* pixels, size_t flo
                 ::close(c.fd);
                 c.fd = -1;
             }
-            WorkerState& state = block.state(static_cast<unsigned>(i));
-            const std::string where = tileText(work, state.shading.load());
-            const WorkerReport report = mergeDiagnostics(c.data, false);
+            const WorkerReport last = mergeDiagnostics(c.data, false);
+            const std::string where = tileText(work, block.state(k - 1).shading.load());
             if (r < 0) {
                 fail("a render worker was lost: " + std::string(std::strerror(errno)));
             } else if (WIFSIGNALED(status)) {
-                if (failure.empty())
-                    fail("a worker died (" + signalText(WTERMSIG(status)) + ") " + where);
-            } else if (!report.failure.empty()) {
-                fail(report.failure);
+                fail("a worker died (" + signalText(WTERMSIG(status)) + ") " + where);
+            } else if (!last.failure.empty()) {
+                fail(last.failure);
             } else if (WEXITSTATUS(status) != 0) {
                 fail("a worker exited with status " + std::to_string(WEXITSTATUS(status)) + " " +
                      where);
-            } else if (!report.complete || !state.finished.load()) {
+            } else if (!last.complete || !block.state(k - 1).finished.load()) {
                 fail("a worker ended before its tiles were done (" + where + ")");
             }
         }
         int done = 0;
-        for (unsigned i = 0; i < children.size(); ++i) done += block.state(i).tilesDone.load();
+        for (unsigned k = 1; k <= workers; ++k) done += block.state(k - 1).tilesDone.load();
         line.update(done, tiles);
     }
-    if (!failure.empty()) return ZStatus(ZS::kFailure, failure);
+    if (!failure.empty()) {
+        line.abandon();
+        return ZStatus(ZS::kFailure, failure);
+    }
     line.finish(tiles);
-    for (size_t i = 0; i < children.size(); ++i) {
-        mergeDiagnostics(children[i].data, true);
-        WorkerState& state = block.state(static_cast<unsigned>(i));
+    for (unsigned k = 1; k <= workers; ++k) {
+        mergeDiagnostics(children[k].data, true);
+        const WorkerState& state = block.state(k - 1);
         stats.primaryRays += state.primaryRays.load();
         stats.shadingSamples += state.shadingSamples.load();
     }
-    std::memcpy(pixels, block.pixels(), floats * sizeof(float));
+    work.copyTiles(block.pixels(), image);
     return ZS::kSuccess;
 }
 
