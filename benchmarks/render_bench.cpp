@@ -12,6 +12,7 @@
 //   shading              the network evaluated through the host as often as the render does
 //   intersection         the render's rays (primary and shadow rays) traced, nothing shaded
 // Run with --benchmark_repetitions=N: the summary tables use the medians.
+#include "support/AllocationCounter.h"
 #include "support/SampleDriver.h"
 
 #include "Host.h"
@@ -99,11 +100,21 @@ RenderStats renderOnce(const How& how) {
 }
 
 // A render, per pixel.
+// In this process (one worker) the allocations are counted too, per shading sample.
 void renderPerPixel(benchmark::State& state, int around, int high, How how) {
     scene(around, high);
     if (how.warm) renderOnce(how);  // fills the cache
-    for (auto _ : state) state.SetIterationTime(renderOnce(how).seconds / kPixels);
+    uint64_t allocations = 0, samples = 0;
+    for (auto _ : state) {
+        const uint64_t before = zbench::allocations();
+        const RenderStats s = renderOnce(how);
+        allocations += zbench::allocations() - before;
+        samples += s.shadingSamples;
+        state.SetIterationTime(s.seconds / kPixels);
+    }
     state.counters["triangles"] = 2.0 * around * high;
+    if (how.workers == 1 && samples)
+        state.counters["allocs/sample"] = static_cast<double>(allocations) / samples;
 }
 
 // The shading alone, per pixel: the same network evaluated through the host as
@@ -233,7 +244,11 @@ class Summary : public benchmark::ConsoleReporter {
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.run_type == Run::RT_Aggregate && !median) continue;
             const std::string name = r.run_name.function_name;
-            if (median || !m_median.count(name)) m_value[name] = r.GetAdjustedRealTime();
+            if (median || !m_median.count(name)) {
+                m_value[name] = r.GetAdjustedRealTime();
+                auto it = r.counters.find("allocs/sample");
+                if (it != r.counters.end()) m_allocs[name] = it->second.value;
+            }
             if (median) m_median[name] = true;
         }
     }
@@ -258,6 +273,12 @@ class Summary : public benchmark::ConsoleReporter {
                         v(l + "render") / base, v(l + "render 1 core") / base,
                         v(l + "render warm") / base, v(l + "render warm 1 core") / base);
         }
+        std::printf("\nAllocations per shading sample, warm render on one core:");
+        for (const Size& z : kSizes) {
+            auto it = m_allocs.find(std::string(z.label) + "/render warm 1 core");
+            if (it != m_allocs.end()) std::printf("  %s %.5f", z.label, it->second);
+        }
+        std::printf("\n");
         std::printf("\n1M triangles: set-up of a cold render %.3f s, of a warm one %.6f s\n",
                     v("sphere 1M triangles/set-up cold") * 1e-9,
                     v("sphere 1M triangles/set-up warm") * 1e-9);
@@ -282,6 +303,7 @@ class Summary : public benchmark::ConsoleReporter {
   private:
     std::map<std::string, double> m_value;
     std::map<std::string, bool> m_median;
+    std::map<std::string, double> m_allocs;
 };
 
 }  // namespace

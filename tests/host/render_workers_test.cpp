@@ -15,6 +15,7 @@
 #include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -417,6 +418,35 @@ TEST_F(RenderWorkersTest, AWorkerThatDiesFailsTheRenderCleanly) {
     EXPECT_LE(y1, 48);
     EXPECT_EQ(difference(render(3, -1, nullptr, 64, 48, 1), expected), "");
     std::filesystem::remove_all(dir);
+}
+
+// A host that ignores SIGCHLD has its workers reaped by the system: their
+// reports still tell a finished render from a failed one.
+TEST_F(RenderWorkersTest, WorkersReapedByTheSystemStillReport) {
+    busyScene();
+    const Image expected = render(1, 0, nullptr, 48, 32, 1);
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &old);
+    const Image image = render(3, -1, nullptr, 48, 32, 1);
+    zinnor::faults().arm("renderTile", 1);
+    RenderOptions o;
+    o.camera = "cam";
+    o.width = 48;
+    o.height = 32;
+    o.workers = 3;
+    o.progress = false;
+    Image failed;
+    RenderStats stats;
+    const ZStatus s = zinnor::render::renderScene(host().graph, host().shading, o, failed, stats);
+    zinnor::faults().clear();
+    ::sigaction(SIGCHLD, &old, nullptr);
+    EXPECT_EQ(difference(image, expected), "");
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.errorString().str().find("before its tiles were done"), std::string::npos)
+        << s.errorString();
+    EXPECT_TRUE(noChildren());
 }
 
 TEST_F(RenderWorkersTest, BadWorkerCountsAreRefused) {

@@ -460,7 +460,8 @@ ZStatus runInWorkers(TileWork& work, unsigned workers, float* image, bool progre
             }
             int status = 0;
             const pid_t r = ::waitpid(pid, &status, c.fd < 0 ? 0 : WNOHANG);
-            if (r == 0 || (r < 0 && errno == EINTR)) continue;
+            const int waitError = r < 0 ? errno : 0;
+            if (r == 0 || waitError == EINTR) continue;
             c.reaped = true;
             --running;
             if (c.fd >= 0) {
@@ -470,13 +471,15 @@ ZStatus runInWorkers(TileWork& work, unsigned workers, float* image, bool progre
             }
             const WorkerReport last = mergeDiagnostics(c.data, false);
             const std::string where = tileText(work, block.state(k - 1).shading.load());
-            if (r < 0) {
-                fail("a render worker was lost: " + std::string(std::strerror(errno)));
-            } else if (WIFSIGNALED(status)) {
+            // Reaped by the system (SIGCHLD ignored): no status, its records tell.
+            const bool unknown = r < 0;
+            if (unknown && waitError != ECHILD) {
+                fail("a render worker was lost: " + std::string(std::strerror(waitError)));
+            } else if (!unknown && WIFSIGNALED(status)) {
                 fail("a worker died (" + signalText(WTERMSIG(status)) + ") " + where);
             } else if (!last.failure.empty()) {
                 fail(last.failure);
-            } else if (WEXITSTATUS(status) != 0) {
+            } else if (!unknown && WEXITSTATUS(status) != 0) {
                 fail("a worker exited with status " + std::to_string(WEXITSTATUS(status)) + " " +
                      where);
             } else if (!last.complete || !block.state(k - 1).finished.load()) {
