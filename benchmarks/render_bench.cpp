@@ -282,16 +282,20 @@ class Summary : public benchmark::ConsoleReporter {
         std::printf("\n1M triangles: set-up of a cold render %.3f s, of a warm one %.6f s\n",
                     v("sphere 1M triangles/set-up cold") * 1e-9,
                     v("sphere 1M triangles/set-up warm") * 1e-9);
-        std::printf("\nScaling (100k sphere, 512 x 512, warm)\n%-8s %10s %9s %11s\n", "workers",
-                    "time ms", "speed-up", "efficiency");
+        // Speed-up against one worker (which traces on threads of its own), and
+        // against the same render on one core (one worker, no tracing threads).
+        std::printf("\nScaling (100k sphere, 512 x 512, warm)\n%-8s %10s %9s %11s %15s\n",
+                    "workers", "time ms", "speed-up", "efficiency", "vs one core");
         const double one = v("scaling/workers:1");
+        const double core = v("sphere 100k triangles/render warm 1 core") * kPixels;
         std::vector<std::pair<int, double>> rows;
         for (const auto& [name, t] : m_value)
             if (name.rfind("scaling/workers:", 0) == 0)
                 rows.emplace_back(std::stoi(name.substr(16)), t);
         std::sort(rows.begin(), rows.end());
         for (const auto& [n, t] : rows)
-            std::printf("%-8d %10.2f %8.2fx %10.0f%%\n", n, t * 1e-6, one / t, 100.0 * one / t / n);
+            std::printf("%-8d %10.2f %8.2fx %10.0f%% %14.2fx\n", n, t * 1e-6, one / t,
+                        100.0 * one / t / n, core > 0 ? core / t : 0.0);
         const double frames = v("playback/48 frames"), work = v("playback/48 x pixel work");
         std::printf(
             "\nPlayback (100k sphere): 48 frames %.3f s, 48 x one frame's pixel work %.3f s, "

@@ -198,6 +198,20 @@ class SharedBlock {
     unsigned char* m_base = nullptr;
 };
 
+/// Maps the pages of `floats` floats for reading in one go rather than a fault
+/// per page (a hint: nothing happens where the system cannot).
+void populate(const float* p, size_t floats) {
+#ifdef MADV_POPULATE_READ
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p) / page * page;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(p + floats);
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+#else
+    (void)p;
+    (void)floats;
+#endif
+}
+
 // --- one worker --------------------------------------------------------------------------
 
 [[noreturn]] void workerMain(TileWork& work, SharedBlock& block, unsigned index, int fd,
@@ -355,7 +369,8 @@ bool drain(Child& c) {
 
 ZStatus runInWorkers(TileWork& work, unsigned workers, float* image, bool progress,
                      RenderStats& stats) {
-    SharedBlock block(workers, static_cast<size_t>(work.tileCount()) * work.tileFloats());
+    const size_t pixelFloats = static_cast<size_t>(work.tileCount()) * work.tileFloats();
+    SharedBlock block(workers, pixelFloats);
     if (!block.ok())
         return ZStatus(ZS::kFailure,
                        std::string("no shared memory for the image: ") + std::strerror(errno));
@@ -424,6 +439,7 @@ ZStatus runInWorkers(TileWork& work, unsigned workers, float* image, bool progre
     auto fail = [&](const std::string& text) {
         if (failure.empty()) failure = text;
     };
+    bool copied = false;
     for (size_t running = workers; running > 0;) {
         // Once the render has failed, every worker that has started is stopped.
         if (!failure.empty())
@@ -486,9 +502,19 @@ ZStatus runInWorkers(TileWork& work, unsigned workers, float* image, bool progre
                 fail("a worker ended before its tiles were done (" + where + ")");
             }
         }
-        int done = 0;
-        for (unsigned k = 1; k <= workers; ++k) done += block.state(k - 1).tilesDone.load();
+        int done = 0, finished = 0;
+        for (unsigned k = 1; k <= workers; ++k) {
+            done += block.state(k - 1).tilesDone.load();
+            finished += block.state(k - 1).finished.load();
+        }
         line.update(done, tiles);
+        // The pixels are all there once every worker has finished: copied while
+        // the workers' processes wind down.
+        if (!copied && failure.empty() && finished == static_cast<int>(workers)) {
+            populate(block.pixels(), pixelFloats);
+            work.copyTiles(block.pixels(), image);
+            copied = true;
+        }
     }
     if (!failure.empty()) {
         line.abandon();
@@ -501,7 +527,7 @@ ZStatus runInWorkers(TileWork& work, unsigned workers, float* image, bool progre
         stats.primaryRays += state.primaryRays.load();
         stats.shadingSamples += state.shadingSamples.load();
     }
-    work.copyTiles(block.pixels(), image);
+    if (!copied) work.copyTiles(block.pixels(), image);
     return ZS::kSuccess;
 }
 
