@@ -258,7 +258,7 @@ class Tracer {
         const float eps = static_cast<float>(1e-5 * m_scene.sceneScale);
         if (!intersect(origin, dir, depth == 0 ? 0.0f : eps, rh)) return;
         t.instance = rh.hit.instID[0];
-        t.object = m_scene.byInstance[t.instance];
+        t.object = m_scene.only ? m_scene.only : m_scene.byInstance[t.instance];
         t.tfar = rh.ray.tfar;
         t.s = Sample();
         t.s.rayDirection = dirCamera;

@@ -329,7 +329,10 @@ ZStatus gatherObjects(const Graph& graph, const ShadingAssignments& shading, Ren
     }
     status = cache.finish();
     if (!status) return status;
-    scene.rtcScene = cache.scene();
+    // One mesh is traced in its own structure: the instance level costs every
+    // ray a little, and gives the same hits.
+    scene.rtcScene = scene.objects.size() == 1 ? scene.objects[0].geometry->scene : cache.scene();
+    if (scene.objects.size() == 1) scene.only = &scene.objects[0];
     for (const Object& o : scene.objects) {
         const unsigned id = o.geometry->instance;
         if (scene.byInstance.size() <= id) scene.byInstance.resize(id + 1, nullptr);

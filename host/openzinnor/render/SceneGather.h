@@ -171,7 +171,9 @@ struct GatheredScene {
     std::vector<Object> objects;
     /// Objects by their instance id in the render scene (null where none).
     std::vector<const Object*> byInstance;
+    /// What rays are traced in: the render scene, or the only object's own structure.
     RTCScene rtcScene = nullptr;
+    const Object* only = nullptr;  ///< the object traced in its own structure
     /// The networks of each shading group slot, shared by the objects assigned to it.
     std::map<std::pair<NodeImpl*, std::string>, std::unique_ptr<Network>> networks;
     double sceneScale = 1.0;  ///< the largest world coordinate of any vertex (at least 1)
