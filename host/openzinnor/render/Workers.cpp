@@ -190,7 +190,7 @@ class SharedBlock {
     bool ok() const { return m_base != nullptr; }
     std::atomic<int>& next() { return *reinterpret_cast<std::atomic<int>*>(m_base); }
     WorkerState& state(unsigned i) { return reinterpret_cast<WorkerState*>(m_base + m_states)[i]; }
-    float* pixels() { return reinterpret_cast<float*>(m_base + m_pixels); }
+    float* pixels() { return static_cast<float*>(static_cast<void*>(m_base + m_pixels)); }
 
   private:
     static constexpr size_t kLine = 64;
