@@ -75,13 +75,14 @@ struct How {
     int workers = 0;    ///< 0: the default (every core)
     int tracingThreads = -1;
     bool shade = true;
+    int aa = 1;  ///< samples per axis
 };
 
 RenderStats renderOnce(const How& how) {
     RenderOptions o;
     o.camera = "cam";
     o.width = o.height = kSize;
-    o.samplesPerAxis = 1;
+    o.samplesPerAxis = how.aa;
     o.progress = false;
     o.workers = how.workers;
     o.tracingThreads = how.tracingThreads;
@@ -149,12 +150,15 @@ void setupSeconds(benchmark::State& state, int around, int high, bool warm) {
     for (auto _ : state) state.SetIterationTime(renderOnce(how).setupSeconds);
 }
 
-// A warm render of the 100k sphere with `workers` workers (0: every core), per render.
-void scaling(benchmark::State& state, int workers) {
+// A warm render of the 100k sphere with `workers` workers (0: every core) and
+// `threads` tracing threads each (-1: as the cores allow), per render.
+void scaling(benchmark::State& state, int workers, int threads, int aa) {
     scene(320, 160);
     How how;
     how.warm = true;
     how.workers = workers;
+    how.tracingThreads = threads;
+    how.aa = aa;
     renderOnce(how);
     for (auto _ : state) state.SetIterationTime(renderOnce(how).seconds);
 }
@@ -219,13 +223,21 @@ void registerAll() {
     benchmark::RegisterBenchmark("sphere 1M triangles/set-up warm", setupSeconds, 1000, 500, true)
         ->UseManualTime()
         ->Iterations(1);
+    // The 512 x 512 render, and the same with 3 x 3 samples per pixel (nine
+    // times the work for the same cost of starting workers).
     const int all = static_cast<int>(zinnor::render::availableCores());
-    for (int n : {1, 2, 4, 8, all})
-        if (n <= all)
-            benchmark::RegisterBenchmark(("scaling/workers:" + std::to_string(n)).c_str(), scaling,
-                                         n)
-                ->UseManualTime()
-                ->Iterations(3);
+    for (int aa : {1, 3}) {
+        const std::string prefix = aa == 1 ? "scaling/" : "scaling aa 3/";
+        benchmark::RegisterBenchmark((prefix + "one core").c_str(), scaling, 1, 0, aa)
+            ->UseManualTime()
+            ->Iterations(aa == 1 ? 3 : 1);
+        for (int n : {1, 2, 4, 8, all})
+            if (n <= all)
+                benchmark::RegisterBenchmark((prefix + "workers:" + std::to_string(n)).c_str(),
+                                             scaling, n, -1, aa)
+                    ->UseManualTime()
+                    ->Iterations(aa == 1 ? 3 : 1);
+    }
     benchmark::RegisterBenchmark("playback/48 frames", playback, true)
         ->UseManualTime()
         ->Iterations(1);
@@ -284,18 +296,22 @@ class Summary : public benchmark::ConsoleReporter {
                     v("sphere 1M triangles/set-up warm") * 1e-9);
         // Speed-up against one worker (which traces on threads of its own), and
         // against the same render on one core (one worker, no tracing threads).
-        std::printf("\nScaling (100k sphere, 512 x 512, warm)\n%-8s %10s %9s %11s %15s\n",
-                    "workers", "time ms", "speed-up", "efficiency", "vs one core");
-        const double one = v("scaling/workers:1");
-        const double core = v("sphere 100k triangles/render warm 1 core") * kPixels;
-        std::vector<std::pair<int, double>> rows;
-        for (const auto& [name, t] : m_value)
-            if (name.rfind("scaling/workers:", 0) == 0)
-                rows.emplace_back(std::stoi(name.substr(16)), t);
-        std::sort(rows.begin(), rows.end());
-        for (const auto& [n, t] : rows)
-            std::printf("%-8d %10.2f %8.2fx %10.0f%% %14.2fx\n", n, t * 1e-6, one / t,
-                        100.0 * one / t / n, core > 0 ? core / t : 0.0);
+        for (const char* prefix : {"scaling/", "scaling aa 3/"}) {
+            const std::string p = prefix;
+            std::printf("\nScaling (100k sphere, 512 x 512, %s, warm)\n%-8s %10s %9s %11s %15s\n",
+                        p == "scaling/" ? "1 sample per pixel" : "3 x 3 samples per pixel",
+                        "workers", "time ms", "speed-up", "efficiency", "vs one core");
+            const double one = v(p + "workers:1"), core = v(p + "one core");
+            std::vector<std::pair<int, double>> rows;
+            for (const auto& [name, t] : m_value)
+                if (name.rfind(p + "workers:", 0) == 0)
+                    rows.emplace_back(std::stoi(name.substr(p.size() + 8)), t);
+            std::sort(rows.begin(), rows.end());
+            std::printf("%-8s %10.2f\n", "one core", core * 1e-6);
+            for (const auto& [n, t] : rows)
+                std::printf("%-8d %10.2f %8.2fx %10.0f%% %14.2fx\n", n, t * 1e-6, one / t,
+                            100.0 * one / t / n, core / t);
+        }
         const double frames = v("playback/48 frames"), work = v("playback/48 x pixel work");
         std::printf(
             "\nPlayback (100k sphere): 48 frames %.3f s, 48 x one frame's pixel work %.3f s, "
