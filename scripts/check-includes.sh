@@ -21,12 +21,13 @@ base:
 lang: base
 dg: base
 plugin: base dg
+anim: base dg plugin
 geometry: base dg
 dag: base dg plugin geometry
 render: base dg geometry dag
-command: base lang dg plugin geometry dag render
-api: base lang dg plugin geometry dag command
-top: base lang dg plugin geometry dag render command api
+command: base lang dg plugin anim geometry dag render
+api: base lang dg plugin anim geometry dag command
+top: base lang dg plugin anim geometry dag render command api
 EOF
 
 # Besides, the host's state (HostState.h, which holds every module) is reached

@@ -1,10 +1,12 @@
 #include "Host.h"
 
 #include "HostState.h"
+#include "anim/Time.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
+#include "dag/GeometryShapes.h"
 #include "dag/HostTypes.h"
 
 #include <cstdlib>
@@ -43,10 +45,13 @@ void HostState::init() {
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     registerHostNodeTypes(registry);
+    registerGeometryShapeTypes(registry);
+    anim::registerTimeNodeType(registry);
     graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
     graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
+    anim::createTimeNode(registry, graph);
 }
 
 HostState::~HostState() = default;
@@ -55,11 +60,13 @@ void HostState::clearScene() {
     undo.clear();
     shading.clear();
     graph.clear();
+    anim::resetCurrentTime();
 }
 
 void HostState::newScene() {
     clearScene();
     createDefaultSceneNodes(registry, graph);
+    anim::createTimeNode(registry, graph);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "dag/Dag.h"
 
 #include "dag/DagInfo.h"
+#include "dag/GeometryShapes.h"
 
 #include "dg/Data.h"
 
@@ -94,6 +95,7 @@ ZStatus setParent(NodeImpl* child, NodeImpl* parent) {
         placed.parents.push_back(parent);
         ensureInfo(parent).children.push_back(child);
     }
+    dirtyWorldSpace(child);  // new transforms above: new world-space values below
     return ZS::kSuccess;
 }
 
