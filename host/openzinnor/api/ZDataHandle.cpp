@@ -58,9 +58,16 @@ ZFnNumericData::Type ZDataHandle::numericType() const {
         return scratch<T>();                                                      \
     }
 Z_LEAF_READER(asBool, bool, ZFnNumericData::kBoolean)
-Z_LEAF_READER(asShort, short, ZFnNumericData::kShort)
 Z_LEAF_READER(asFloat, float, ZFnNumericData::kFloat)
 #undef Z_LEAF_READER
+
+short& ZDataHandle::asShort() const {
+    if (m_data &&
+        (leafIs(m_attr, ZFnNumericData::kShort) || (m_attr && m_attr->kind == AttrKind::Enum)))
+        return *reinterpret_cast<short*>(m_data);
+    typeWarning(m_attr, "asShort");
+    return scratch<short>();
+}
 
 char& ZDataHandle::asChar() const {
     if (m_data && (leafIs(m_attr, ZFnNumericData::kChar) || leafIs(m_attr, ZFnNumericData::kByte)))

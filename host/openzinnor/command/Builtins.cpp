@@ -15,6 +15,8 @@ void registerBuiltinCommands(HostState& host) {
     registerSceneCommands(host);
     registerRenderCommand(host);
     registerImageCommands(host.dispatcher);
+    registerTimeCommands(host);
+    registerGeometryCommands(host);
 }
 
 }  // namespace zinnor

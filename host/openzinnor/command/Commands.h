@@ -28,6 +28,11 @@ void registerRenderCommand(HostState& host);
 /// contactSheet, imageInfo, imagePixel.
 void registerImageCommands(Dispatcher& dispatcher);
 
+/// currentTime, play.
+void registerTimeCommands(HostState& host);
+/// curve, exportObj.
+void registerGeometryCommands(HostState& host);
+
 /// All of the above.
 void registerBuiltinCommands(HostState& host);
 

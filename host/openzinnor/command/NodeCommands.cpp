@@ -25,9 +25,17 @@ CommandOutcome createNode(HostState& h, const std::vector<Word>& words) {
     NodeType* type = h.registry.nodeType(typeName);
     if (!type) return error("unknown node type '" + typeName + "'");
     const Value* nm = w.value("-n");
+    NodeImpl* parent = nullptr;
+    if (const Value* p = w.value("-p")) {
+        parent = h.graph.find(p->asString());
+        if (!parent) return error("no node named '" + p->asString() + "'");
+        if (!type->dag || !dag::isTransform(parent))
+            return error("'" + typeName + "' cannot be put under '" + parent->name + "'");
+    }
     Ref<NodeImpl> node;
     ZStatus s = h.graph.create(type, nm ? nm->asString() : "", node);
     if (!s) return error(s.errorString().str());
+    if (parent) dag::setParent(node.get(), parent);
     if (!h.undo.suspended()) {
         auto detached = std::make_shared<Graph::Detached>();
         NodeImpl* raw = node.get();

@@ -83,7 +83,7 @@ class ZAPI ZDataHandle {
     bool& asBool() const;
     /// An 8-bit attribute (kChar or kByte).
     char& asChar() const;
-    /// A 16-bit integer attribute (kShort).
+    /// A 16-bit integer attribute (kShort) or an enum attribute (ZFnEnumAttribute).
     short& asShort() const;
     /// A 32-bit integer attribute (kLong, also called kInt).
     int& asLong() const;
