@@ -116,4 +116,19 @@ TEST_F(GeometryCommands, ExportObjOfSomethingItCannotWriteLeavesThePreviousFile)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"keep.obj"}) << "no temporary file left";
 }
 
+TEST_F(GeometryCommands, GeometryInfoDescribesShapesAndPlugs) {
+    eval("curve -d 3 -p 0 0 0 -p 1 1 0 -p 2 1 0 -p 3 0 0; polyCube -n box -w 2 -h 4 -d 6;");
+    EXPECT_EQ(eval("geometryInfo curve1;").asString(),
+              "nurbsCurve: degree 3, 4 CVs, 1 spans, knots 0 0 0 1 1 1");
+    EXPECT_EQ(eval("geometryInfo boxShape;").asString(),
+              "mesh: 24 vertices, 6 faces, from -1 -2 -3 to 1 2 3");  // a corner per face
+    EXPECT_EQ(eval("geometryInfo curveShape1.worldSpace;").asString(),
+              "[0] nurbsCurve: degree 3, 4 CVs, 1 spans, knots 0 0 0 1 1 1");
+    eval("createNode nurbsSurface -n surfaceShape;");
+    EXPECT_EQ(eval("geometryInfo surfaceShape.local;").asString(), "no data");
+    for (const char* bad : {"geometryInfo;", "geometryInfo nothing;", "geometryInfo persp;",
+                            "geometryInfo box.translate;", "geometryInfo box.nothing;"})
+        EXPECT_FALSE(run(bad).ok) << bad;
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ void registerImageCommands(Dispatcher& dispatcher);
 
 /// currentTime, play.
 void registerTimeCommands(HostState& host);
-/// curve, exportObj.
+/// curve, exportObj, geometryInfo.
 void registerGeometryCommands(HostState& host);
 
 /// All of the above.

@@ -10,6 +10,7 @@
 #include "geometry/GeometryData.h"
 #include "geometry/ObjExport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -223,11 +224,96 @@ CommandOutcome exportObj(HostState& h, const std::vector<Word>& words) {
     return ok(Value::fromString(names[0]));
 }
 
+// --- what geometry a value holds ------------------------------------------------------
+
+std::string numbers(const std::vector<double>& values) {
+    std::string out;
+    for (double v : values) out += (out.empty() ? "" : " ") + Value::fromFloat(v).asString();
+    return out;
+}
+
+/// One line about a geometry value: its kind and sizes.
+std::string describe(const DataObject* d) {
+    if (!d) return "no data";
+    if (auto* m = dynamic_cast<const MeshData*>(d)) {
+        if (m->empty) return "mesh: empty";
+        std::string text = "mesh: " + std::to_string(m->geometry.numVertices()) + " vertices, " +
+                           std::to_string(m->geometry.numPolygons()) + " faces";
+        if (m->geometry.points.empty()) return text;
+        ZPoint lo = m->geometry.points[0], hi = lo;
+        for (const ZPoint& p : m->geometry.points)
+            for (unsigned k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+        return text + ", from " + numbers({lo.x, lo.y, lo.z}) + " to " +
+               numbers({hi.x, hi.y, hi.z});
+    }
+    if (auto* c = dynamic_cast<const NurbsCurveData*>(d)) {
+        if (!c->curve) return "nurbsCurve: empty";
+        const NurbsCurve& k = *c->curve;
+        return "nurbsCurve: degree " + std::to_string(k.degree()) + ", " +
+               std::to_string(k.numCVs()) + " CVs, " + std::to_string(k.numSpans()) +
+               " spans, knots " + numbers(k.knots());
+    }
+    if (auto* f = dynamic_cast<const NurbsSurfaceData*>(d)) {
+        if (!f->surface) return "nurbsSurface: empty";
+        const NurbsSurface& k = *f->surface;
+        return "nurbsSurface: degree " + std::to_string(k.degreeU()) + " x " +
+               std::to_string(k.degreeV()) + ", " + std::to_string(k.numCVsU()) + " x " +
+               std::to_string(k.numCVsV()) + " CVs, u knots " + numbers(k.knotsU()) + ", v knots " +
+               numbers(k.knotsV());
+    }
+    return "not geometry";
+}
+
+/// `geometryInfo NODE|PLUG`: a line about the mesh, curve or surface a shape
+/// shows (a transform's first geometry shape, or a shape) or a plug holds
+/// (evaluated first); for an array plug, one line per element.
+CommandOutcome geometryInfo(HostState& h, const std::vector<Word>& words) {
+    Words w(words, {});
+    if (!w.problem.empty()) return error(w.problem);
+    if (w.positional.size() != 1) return error("usage: geometryInfo NODE|NODE.ATTRIBUTE");
+    const std::string name = w.positional[0].asString();
+    PlugRef p;
+    if (name.find('.') != std::string::npos) {
+        std::string err;
+        p = resolvePlug(h.graph, name, err);
+        if (!p.valid()) return error(err);
+    } else {
+        NodeImpl* n = h.graph.find(name);
+        if (!n) return error("no node named '" + name + "'");
+        NodeImpl* shape = isGeometry(n) ? n : nullptr;
+        if (!shape && dag::isTransform(n))
+            for (NodeImpl* c : dag::childrenOf(n))
+                if (!shape && c->alive() && isGeometry(c)) shape = c;
+        if (!shape) return error("'" + name + "' is not a mesh, curve or surface");
+        p = PlugRef{shape,
+                    shape->findAttribute(shape->type->apiType == ZFn::kMesh ? "outMesh" : "local"),
+                    -1};
+    }
+    if (p.attr->kind != AttrKind::Typed)
+        return error("'" + plugName(p) + "' holds no geometry (" + p.attr->typeName() + ")");
+    if (p.attr->isArray() && p.element < 0) {
+        p.node->evaluateArray(p.attr);
+        std::vector<std::string> lines;
+        if (Slot* slot = p.node->slotFor(p.attr))
+            for (const Element& e : slot->elements)
+                lines.push_back("[" + std::to_string(e.index) + "] " +
+                                describe(storedData(e.data.data())));
+        return ok(Value::fromStringArray(lines));
+    }
+    p.node->evaluate(p.attr, p.element);
+    const unsigned char* at = p.node->valuePtr(p.attr, p.element, false);
+    return ok(Value::fromString(at ? describe(storedData(at)) : "no data"));
+}
+
 }  // namespace
 
 void registerGeometryCommands(HostState& h) {
     h.dispatcher.addBuiltin("curve", [&h](auto& w) { return curve(h, w); });
     h.dispatcher.addBuiltin("exportObj", [&h](auto& w) { return exportObj(h, w); });
+    h.dispatcher.addBuiltin("geometryInfo", [&h](auto& w) { return geometryInfo(h, w); });
 }
 
 }  // namespace zinnor
