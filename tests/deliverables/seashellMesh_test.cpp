@@ -1,4 +1,5 @@
 // Behaviour of the shell mesh node "shell".
+#include "support/Golden.h"
 #include "support/HostFixture.h"
 #include "support/StreamCapture.h"
 
@@ -336,6 +337,19 @@ TEST_F(SeashellMesh, FeedsAMeshShapeAndOnlyComputesItsOutput) {
     ZPlug p = ztest::requestedPlug(n, "scale");
     ZDataBlock block = ztest::dataBlockOf(n);
     EXPECT_EQ(n->user->compute(p, block), ZS::kUnknownParameter);
+}
+
+TEST_F(SeashellMesh, TheRenderedShell) {
+    load("matteSurface");
+    eval(
+        "camera -n cam; viewPlace cam -eye 3.5 7.5 6.5 -lookAt 0.6 -0.1 -0.9;"
+        "directionalLight -n key; setAttr key.rotate -40 30 0; ambientLight -n fill -i 0.25;"
+        "createNode matteSurface -n grey; setAttr grey.color 0.82 0.74 0.62;"
+        "sets -renderable true -empty -name greySG; connectAttr grey.outColor greySG.surfaceShader;"
+        "createNode transform -n shellObject; createNode mesh -n shellObjectShape -p shellObject;"
+        "connectAttr sh.outMesh shellObjectShape.inMesh; sets -e -forceElement greySG "
+        "shellObject;");
+    ztest::compareWithGolden("shell", "cam", 128, 96);
 }
 
 }  // namespace
