@@ -8,6 +8,7 @@
 #include "dg/Data.h"
 #include "geometry/GeometryData.h"
 #include "geometry/Mesh.h"
+#include "plugin/Registry.h"
 
 #include <Foundation/ZDoubleArray.h>
 #include <OpenZinnor/ZArrayDataBuilder.h>
@@ -24,6 +25,7 @@
 #include <OpenZinnor/ZFnTypedAttribute.h>
 #include <OpenZinnor/ZFnUnitAttribute.h>
 #include <OpenZinnor/ZItMeshVertex.h>
+#include <OpenZinnor/ZPxData.h>
 
 #include <cmath>
 #include <limits>
@@ -510,6 +512,50 @@ TEST_F(ValueTest, ABuilderReplacesTheElementsOfTheArray) {
     ZStatus s;
     ZArrayDataBuilder(ZFnNumericAttribute().create("single", "s", ZFnNumericData::kFloat), 1, &s);
     EXPECT_EQ(s.errorString().str(), "not an array attribute");
+}
+
+namespace {
+/// A plug-in data value that holds one number.
+class Tally : public ZPxData {
+  public:
+    static void* make() { return new Tally; }
+    void copyFrom(const ZPxData& source) override {
+        count = static_cast<const Tally&>(source).count;
+    }
+    ZTypeId dataTypeId() const override { return ZTypeId(0x7E480); }
+    ZString dataTypeName() const override { return "tally"; }
+    int count = 0;
+};
+}  // namespace
+
+TEST_F(ValueTest, ATypedAttributeOfAPlugInDataTypeTakesOnlyThatType) {
+    zinnor::Owner owner{plugin.record(), "Test Vendor", "2.5", "Any"};
+    ASSERT_TRUE(host().registry.registerData(owner, "tally", 0x7E480, Tally::make));
+    ASSERT_TRUE(host().registry.registerData(owner, "other", 0x7E481, Tally::make));
+    ZObject value;
+    ZStatus made;
+    ASSERT_TRUE(plugin.addNodeType("counter", 0x7E405, [&]() {
+        ZFnTypedAttribute t;
+        value = t.create("value", "v", ZTypeId(0x7E480), &made);
+        ZFnTypedAttribute().create("missing", "ms", ZTypeId(0x7E4FF), &made);
+        return ZPxNode::addAttribute(value);
+    }));
+    EXPECT_EQ(made.errorString().str(), "no data type with id 0x7E4FF");
+    EXPECT_EQ(ZFnTypedAttribute(value).attrType(), ZFnData::kPlugin);
+    EXPECT_EQ(ZFnTypedAttribute(value).dataTypeId().id(), 0x7E480u);
+    eval("createNode counter -n n;");
+    ZPlug p(handleOf(node("n")), value);
+    auto dataOf = [&](unsigned id) {
+        return handleOf(new zinnor::PluginData(new Tally, id, plugin.record(), Tally::make));
+    };
+    EXPECT_TRUE(p.setValue(dataOf(0x7E480)));
+    EXPECT_EQ(p.setValue(dataOf(0x7E481)).errorString().str(),
+              "'value' holds plug-in type 0x7E480 data, not data of plug-in type 0x7E481");
+    EXPECT_EQ(p.setValue(squareMesh()).errorString().str(),
+              "'value' holds plug-in type 0x7E480 data, not mesh data");
+    eval("delete n;");
+    host().registry.deregisterData(owner, 0x7E480);
+    host().registry.deregisterData(owner, 0x7E481);
 }
 
 // --- units and enums ----------------------------------------------------------------------
