@@ -131,4 +131,15 @@ TEST_F(GeometryCommands, GeometryInfoDescribesShapesAndPlugs) {
         EXPECT_FALSE(run(bad).ok) << bad;
 }
 
+TEST_F(GeometryCommands, AParentMadeAfterItsChildGoesFirstWithoutLeavingAPointerToIt) {
+    // A new scene destroys nodes newest first: here the parent before its child.
+    eval("curve -d 1 -p 0 0 0 -p 1 0 0; createNode transform -n later; parent curve1 later;");
+    eval("file -new;");
+    EXPECT_EQ(host().graph.find("curve1"), nullptr);
+    eval(
+        "curve -d 1 -p 0 0 0 -p 1 0 0; createNode transform -n later; parent curve1 later;"
+        "delete later; undo;");
+    EXPECT_EQ(eval("listRelatives -p curve1;").asString(), "later") << "undo puts the tree back";
+}
+
 }  // namespace

@@ -22,7 +22,7 @@ DagInfo* info(const NodeImpl* n) {
 
 /// The same, made on first use.
 DagInfo& ensureInfo(NodeImpl* n) {
-    if (!n->extension) n->extension = std::make_unique<DagInfo>();
+    if (!n->extension) n->extension = std::make_unique<DagInfo>(n);
     return *info(n);
 }
 
@@ -168,6 +168,16 @@ bool isVisible(NodeImpl* n) {
 void setTransform(NodeImpl* transform, const ZVector& translate, const ZVector& rotate) {
     writeDoubles(transform, "translate", translate);
     writeDoubles(transform, "rotate", rotate);
+}
+
+DagInfo::~DagInfo() {
+    auto forget = [this](std::vector<NodeImpl*>& list) {
+        list.erase(std::remove(list.begin(), list.end(), owner), list.end());
+    };
+    for (NodeImpl* p : parents)
+        if (DagInfo* d = info(p)) forget(d->children);
+    for (NodeImpl* c : children)
+        if (DagInfo* d = info(c)) forget(d->parents);
 }
 
 bool DagInfo::answersFor(const NodeImpl& node, ZFn::Type kind) const {

@@ -44,8 +44,9 @@
 /// Threading: the host's thread, like every SDK call.
 class ZAPI ZFnNurbsCurve {
   public:
-    /// The form codes; part of the API.
-    enum Form {
+    /// The form codes; part of the API. Any other number is refused where a form
+    /// is taken.
+    enum Form : int {
         /// No form (what an empty function set answers).
         kInvalid = 0,
         /// The ends are free.

@@ -34,7 +34,7 @@
 class ZAPI ZFnNurbsSurface {
   public:
     /// The form codes of a direction; part of the API.
-    enum Form { kInvalid = 0, kOpen = 1, kClosed = 2, kPeriodic = 3 };
+    enum Form : int { kInvalid = 0, kOpen = 1, kClosed = 2, kPeriodic = 3 };
 
     /// A function set that refers to nothing.
     ZFnNurbsSurface();

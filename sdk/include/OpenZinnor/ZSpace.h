@@ -12,7 +12,7 @@
 /// data function set) belongs to no shape and has only its own space: every
 /// code gives the stored coordinates.
 namespace ZSpace {
-enum Space {
+enum Space : int {
     /// No space; calls that take a space refuse it.
     kInvalid = 0,
     /// The space of the transform the geometry lies under (for a shape: its
