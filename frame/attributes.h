@@ -7,10 +7,10 @@
 // A node's `initialize` makes one Builder, calls it once per attribute, once
 // for the list to add and once per dependency list, and returns its status:
 // the first failure of any host call made through it. After a failure the
-// builder makes no further host calls, so the type is left as far as it got
-// and the frame withdraws it. What the builder prints at that first failure
-// is set with `report` (nothing by default): a text of the deliverable's, or
-// the host's error text after a prefix (ZStatus::perror).
+// builder makes no further host calls: the registration fails with that status
+// and the failed load takes the half-made type away. What the builder prints
+// at that first failure is set with `report` (nothing by default): a text of
+// the deliverable's, or the host's error text after a prefix (ZStatus::perror).
 #pragma once
 
 #include <Foundation/ZStatus.h>

@@ -7,6 +7,8 @@
 #include <OpenZinnor/ZDataHandle.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
+#include <OpenZinnor/ZSpace.h>
+#include <OpenZinnor/ZTransformationMatrix.h>
 
 #include "frame/attributes.h"
 #include "frame/frame.h"
@@ -93,7 +95,9 @@ ZStatus RotationFromVectorsNode::compute(const ZPlug& plug, ZDataBlock& block) {
     const double toUp = ZVector::yAxis.angle(u);
     if (axis.length() == 0.0 && u * ZVector::yAxis < 0.0) axis = ZVector::xAxis;
     axis.normalize();
-    const ZMatrix R1 = ZEulerRotation::rotationAboutAxis(axis, toUp);
+    ZTransformationMatrix turn;
+    turn.setToRotationAxis(axis, toUp);
+    const ZMatrix R1 = turn.asMatrix();
     // 3-4. The forward direction in the frame where up is Y, and its signed
     //      angle to Z about Y. With forward along up it has no direction: the
     //      angle is then 0.
@@ -101,8 +105,10 @@ ZStatus RotationFromVectorsNode::compute(const ZPlug& plug, ZDataBlock& block) {
     e.normalize();
     double a = e.angle(ZVector::zAxis);
     if (e.x < 0.0) a = -a;
-    // 5-6. The turn about up, after R1.
-    const ZMatrix R2 = ZEulerRotation::rotationAboutAxis(u, a);
+    // 5-6. The turn about up, after R1 (none when up is the zero vector).
+    ZTransformationMatrix aboutUp;
+    aboutUp.setToRotationAxis(u, a);
+    const ZMatrix R2 = aboutUp.asMatrix();
     const ZMatrix M = R1 * R2;
 
     // 7. The enum's values 0-5 are the rotation orders xyz ... zyx; another
@@ -110,11 +116,15 @@ ZStatus RotationFromVectorsNode::compute(const ZPlug& plug, ZDataBlock& block) {
     const ZEulerRotation::RotationOrder ro =
         order >= 0 && order <= 5 ? static_cast<ZEulerRotation::RotationOrder>(order + 1)
                                  : ZEulerRotation::kXYZ;
-    const ZEulerRotation angles = ZEulerRotation::decompose(M, ro);
+    ZTransformationMatrix tm(M);
+    tm.reorderRotation(ro);
+    double angles[3];
+    ZEulerRotation::RotationOrder given;
+    tm.getRotation(angles, given, ZSpace::kTransform);
 
     // 8. Both outputs, each handle marked clean.
     ZDataHandle r = block.outputValue(rotate);
-    r.set(angles.x, angles.y, angles.z);
+    r.set(angles[0], angles[1], angles[2]);
     r.setClean();
     ZDataHandle m = block.outputValue(rotateMatrix);
     m.set(M);

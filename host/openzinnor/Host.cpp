@@ -6,7 +6,6 @@
 #include "command/Commands.h"
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
-#include "dag/GeometryShapes.h"
 #include "dag/HostTypes.h"
 
 #include <cstdlib>
@@ -45,10 +44,7 @@ void HostState::init() {
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     registerHostNodeTypes(registry);
-    registerGeometryShapeTypes(registry);
     anim::registerTimeNodeType(registry);
-    graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
-    graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
     anim::createTimeNode(registry, graph);
@@ -58,6 +54,7 @@ HostState::~HostState() = default;
 
 void HostState::clearScene() {
     undo.clear();
+    selection.clear();
     shading.clear();
     graph.clear();
     anim::resetCurrentTime();
@@ -83,7 +80,6 @@ HostState& hostState() {
 }
 
 Host::Host() = default;
-Host::~Host() = default;
 
 Host& Host::instance() {
     static Host* host = new Host;

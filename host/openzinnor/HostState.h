@@ -8,6 +8,7 @@
 #include "lang/Interpreter.h"
 #include "plugin/Loader.h"
 #include "plugin/Registry.h"
+#include "select/Selection.h"
 
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@ struct HostState {
     Dispatcher dispatcher{registry, undo};
     lang::Interpreter interpreter{dispatcher};
     ShadingAssignments shading;
+    ActiveSelection selection;
     std::set<std::string> windows;  ///< open windows of the interface scripts
     std::vector<std::string> pluginPath;
     bool startupRan = false;

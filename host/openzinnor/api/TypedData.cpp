@@ -104,6 +104,19 @@ ZFn::Type shapeKind(DataKind kind) {
     }
 }
 
+const char* shapeNoun(DataKind kind) {
+    switch (kind) {
+        case DataKind::Mesh:
+            return "mesh";
+        case DataKind::NurbsCurve:
+            return "curve";
+        case DataKind::NurbsSurface:
+            return "surface";
+        default:
+            return "geometry";
+    }
+}
+
 const char* shapeTypeName(DataKind kind) {
     switch (kind) {
         case DataKind::Mesh:
@@ -183,7 +196,7 @@ ZStatus resolveGeometry(const ZObject& object, DataKind kind, Geometry& out) {
     const unsigned char* p = shape->valuePtr(a, -1, false);
     DataObject* d = p ? storedData(p) : nullptr;
     if (!d || d->kind != kind || !holdsGeometry(d))
-        return ZStatus(ZS::kInvalidParameter, "'" + shape->name + "' has no " + dataKindName(kind));
+        return ZStatus(ZS::kFailure, "'" + shape->name + "' holds no " + shapeNoun(kind));
     out.data = d;
     out.shape = shape;
     return ZS::kSuccess;

@@ -1,4 +1,5 @@
 // ZFnNurbsSurface over surface data objects and surface shapes.
+#include "api/DagSupport.h"
 #include "api/Support.h"
 #include "api/TypedData.h"
 #include "geometry/GeometryData.h"
@@ -53,20 +54,41 @@ ZFnNurbsSurface::ZFnNurbsSurface() = default;
 ZFnNurbsSurface::ZFnNurbsSurface(const ZObject& surface, ZStatus* status) {
     setStatus(status, setObject(surface));
 }
+ZFnNurbsSurface::ZFnNurbsSurface(const ZDagPath& path, ZStatus* status) {
+    setStatus(status, setObject(path));
+}
 ZFnNurbsSurface::~ZFnNurbsSurface() = default;
 
-ZStatus ZFnNurbsSurface::setObject(const ZObject& surface) {
-    Geometry g;
-    ZStatus s = resolveGeometry(surface, DataKind::NurbsSurface, g);
-    m_object = s ? surface : ZObject();
+ZStatus ZFnNurbsSurface::setObject(const ZDagPath& given) {
+    ZDagPath path = given;
+    m_geometry = ZObject();
+    if (!attachToKind(path, ZFn::kNurbsSurface)) {
+        ZFnDagNode::setObject(ZDagPath());
+        return ZStatus(ZS::kInvalidParameter, "not a NURBS surface");
+    }
+    ZStatus s = ZFnDagNode::setObject(path);
+    if (s) m_geometry = handleOf(endOf(path));
     return s;
+}
+
+ZStatus ZFnNurbsSurface::setObject(const ZObject& surface) {
+    // Surface data: the geometry alone, no node.
+    if (dynamic_cast<DataObject*>(ApiAccess::impl(surface))) {
+        ZFnDagNode::setObject(ZDagPath());
+        Geometry g;
+        ZStatus s = resolveGeometry(surface, DataKind::NurbsSurface, g);
+        m_geometry = s ? surface : ZObject();
+        return s;
+    }
+    NodeImpl* n = nodeFromObject(surface);
+    return setObject(dag::isDag(n) ? firstPathOf(n) : ZDagPath());
 }
 
 ZObject ZFnNurbsSurface::create(const ZPointArray& controlVertices, const ZDoubleArray& uKnots,
                                 const ZDoubleArray& vKnots, unsigned degreeInU, unsigned degreeInV,
                                 Form formU, Form formV, bool createRational,
                                 const ZObject& parentOrOwner, ZStatus* status) {
-    m_object = ZObject();
+    m_geometry = ZObject();
     ZStatus s;
     if (!isForm(formU) || !isForm(formV))
         s = ZStatus(ZS::kInvalidParameter, "a surface form is 1 open, 2 closed or 3 periodic");
@@ -89,61 +111,62 @@ ZObject ZFnNurbsSurface::create(const ZPointArray& controlVertices, const ZDoubl
         auto* d = static_cast<NurbsSurfaceData*>(data);
         d->surface = std::move(surface);
         d->worldMatrix.reset();
-        m_object = parentOrOwner;
+        m_geometry = parentOrOwner;
     } else if (s) {
         Ref<NurbsSurfaceData> fresh(new NurbsSurfaceData);
         fresh->surface = std::move(surface);
-        s = makeShapeFor(DataKind::NurbsSurface, fresh.get(), transform, "nurbsSurface", m_object);
+        s = makeShapeFor(DataKind::NurbsSurface, fresh.get(), transform, "nurbsSurface",
+                         m_geometry);
     }
     setStatus(status, s);
-    if (!s) m_object = ZObject();
-    return m_object;
+    if (!s) m_geometry = ZObject();
+    return m_geometry;
 }
 
 int ZFnNurbsSurface::numCVsInU(ZStatus* status) const {
-    return query(m_object, status, 0, [](const NurbsSurface& s) { return s.numCVsU(); });
+    return query(m_geometry, status, 0, [](const NurbsSurface& s) { return s.numCVsU(); });
 }
 int ZFnNurbsSurface::numCVsInV(ZStatus* status) const {
-    return query(m_object, status, 0, [](const NurbsSurface& s) { return s.numCVsV(); });
+    return query(m_geometry, status, 0, [](const NurbsSurface& s) { return s.numCVsV(); });
 }
 int ZFnNurbsSurface::numCVs(ZStatus* status) const {
-    return query(m_object, status, 0, [](const NurbsSurface& s) { return s.numCVs(); });
+    return query(m_geometry, status, 0, [](const NurbsSurface& s) { return s.numCVs(); });
 }
 int ZFnNurbsSurface::degreeU(ZStatus* status) const {
-    return query(m_object, status, 0, [](const NurbsSurface& s) { return s.degreeU(); });
+    return query(m_geometry, status, 0, [](const NurbsSurface& s) { return s.degreeU(); });
 }
 int ZFnNurbsSurface::degreeV(ZStatus* status) const {
-    return query(m_object, status, 0, [](const NurbsSurface& s) { return s.degreeV(); });
+    return query(m_geometry, status, 0, [](const NurbsSurface& s) { return s.degreeV(); });
 }
 int ZFnNurbsSurface::numKnotsInU(ZStatus* status) const {
-    return query(m_object, status, 0,
+    return query(m_geometry, status, 0,
                  [](const NurbsSurface& s) { return static_cast<int>(s.knotsU().size()); });
 }
 int ZFnNurbsSurface::numKnotsInV(ZStatus* status) const {
-    return query(m_object, status, 0,
+    return query(m_geometry, status, 0,
                  [](const NurbsSurface& s) { return static_cast<int>(s.knotsV().size()); });
 }
 int ZFnNurbsSurface::numSpansInU(ZStatus* status) const {
-    return query(m_object, status, 0, [](const NurbsSurface& s) { return s.numSpansU(); });
+    return query(m_geometry, status, 0, [](const NurbsSurface& s) { return s.numSpansU(); });
 }
 int ZFnNurbsSurface::numSpansInV(ZStatus* status) const {
-    return query(m_object, status, 0, [](const NurbsSurface& s) { return s.numSpansV(); });
+    return query(m_geometry, status, 0, [](const NurbsSurface& s) { return s.numSpansV(); });
 }
 ZFnNurbsSurface::Form ZFnNurbsSurface::formInU(ZStatus* status) const {
-    return query(m_object, status, kInvalid,
+    return query(m_geometry, status, kInvalid,
                  [](const NurbsSurface& s) { return static_cast<Form>(s.formU()); });
 }
 ZFnNurbsSurface::Form ZFnNurbsSurface::formInV(ZStatus* status) const {
-    return query(m_object, status, kInvalid,
+    return query(m_geometry, status, kInvalid,
                  [](const NurbsSurface& s) { return static_cast<Form>(s.formV()); });
 }
 bool ZFnNurbsSurface::isRational(ZStatus* status) const {
-    return query(m_object, status, false, [](const NurbsSurface& s) { return s.isRational(); });
+    return query(m_geometry, status, false, [](const NurbsSurface& s) { return s.isRational(); });
 }
 
 ZStatus ZFnNurbsSurface::getKnotsInU(ZDoubleArray& knots) const {
     Geometry g;
-    ZStatus s = resolveGeometry(m_object, DataKind::NurbsSurface, g);
+    ZStatus s = resolveGeometry(m_geometry, DataKind::NurbsSurface, g);
     if (!s) return s;
     knots.clear();
     for (double k : surfaceOf(g).knotsU()) knots.append(k);
@@ -152,7 +175,7 @@ ZStatus ZFnNurbsSurface::getKnotsInU(ZDoubleArray& knots) const {
 
 ZStatus ZFnNurbsSurface::getKnotsInV(ZDoubleArray& knots) const {
     Geometry g;
-    ZStatus s = resolveGeometry(m_object, DataKind::NurbsSurface, g);
+    ZStatus s = resolveGeometry(m_geometry, DataKind::NurbsSurface, g);
     if (!s) return s;
     knots.clear();
     for (double k : surfaceOf(g).knotsV()) knots.append(k);
@@ -162,7 +185,7 @@ ZStatus ZFnNurbsSurface::getKnotsInV(ZDoubleArray& knots) const {
 ZStatus ZFnNurbsSurface::getKnotDomain(double& startU, double& endU, double& startV,
                                        double& endV) const {
     Geometry g;
-    ZStatus s = resolveGeometry(m_object, DataKind::NurbsSurface, g);
+    ZStatus s = resolveGeometry(m_geometry, DataKind::NurbsSurface, g);
     if (!s) return s;
     const NurbsSurface& f = surfaceOf(g);
     startU = f.rangeStartU();
@@ -175,7 +198,7 @@ ZStatus ZFnNurbsSurface::getKnotDomain(double& startU, double& endU, double& sta
 ZStatus ZFnNurbsSurface::getCVs(ZPointArray& cvs, ZSpace::Space space) const {
     ZStatus s = checkSpace(space);
     Geometry g;
-    if (s) s = resolveGeometry(m_object, DataKind::NurbsSurface, g);
+    if (s) s = resolveGeometry(m_geometry, DataKind::NurbsSurface, g);
     if (!s) return s;
     const ZMatrix m = g.toSpace(space);
     const std::vector<ZPoint>& from = surfaceOf(g).cvs();
@@ -188,7 +211,7 @@ ZStatus ZFnNurbsSurface::getCVs(ZPointArray& cvs, ZSpace::Space space) const {
 ZStatus ZFnNurbsSurface::setCVs(const ZPointArray& cvs, ZSpace::Space space) {
     ZStatus s = checkSpace(space);
     if (!s) return s;
-    return editSurface(m_object, [&](NurbsSurface& f, const Geometry& g) {
+    return editSurface(m_geometry, [&](NurbsSurface& f, const Geometry& g) {
         const ZMatrix back = g.toSpace(space).inverse();
         std::vector<ZPoint> local;
         local.reserve(cvs.length());
@@ -200,7 +223,7 @@ ZStatus ZFnNurbsSurface::setCVs(const ZPointArray& cvs, ZSpace::Space space) {
 ZStatus ZFnNurbsSurface::getCV(int uIndex, int vIndex, ZPoint& cv, ZSpace::Space space) const {
     ZStatus s = checkSpace(space);
     Geometry g;
-    if (s) s = resolveGeometry(m_object, DataKind::NurbsSurface, g);
+    if (s) s = resolveGeometry(m_geometry, DataKind::NurbsSurface, g);
     if (!s) return s;
     const NurbsSurface& f = surfaceOf(g);
     if (uIndex < 0 || vIndex < 0 || uIndex >= f.numCVsU() || vIndex >= f.numCVsV())
@@ -213,7 +236,7 @@ ZStatus ZFnNurbsSurface::getCV(int uIndex, int vIndex, ZPoint& cv, ZSpace::Space
 ZStatus ZFnNurbsSurface::setCV(int uIndex, int vIndex, const ZPoint& cv, ZSpace::Space space) {
     ZStatus s = checkSpace(space);
     if (!s) return s;
-    return editSurface(m_object, [&](NurbsSurface& f, const Geometry& g) {
+    return editSurface(m_geometry, [&](NurbsSurface& f, const Geometry& g) {
         return f.setCV(uIndex, vIndex, toSpace(cv, g.toSpace(space).inverse()));
     });
 }
@@ -222,7 +245,7 @@ ZStatus ZFnNurbsSurface::getPointAtParam(double u, double v, ZPoint& point,
                                          ZSpace::Space space) const {
     ZStatus s = checkSpace(space);
     Geometry g;
-    if (s) s = resolveGeometry(m_object, DataKind::NurbsSurface, g);
+    if (s) s = resolveGeometry(m_geometry, DataKind::NurbsSurface, g);
     if (!s) return s;
     point = surfaceOf(g).point(u, v) * g.toSpace(space);
     point.w = 1.0;
@@ -232,7 +255,7 @@ ZStatus ZFnNurbsSurface::getPointAtParam(double u, double v, ZPoint& point,
 ZVector ZFnNurbsSurface::normal(double u, double v, ZSpace::Space space, ZStatus* status) const {
     ZStatus s = checkSpace(space);
     Geometry g;
-    if (s) s = resolveGeometry(m_object, DataKind::NurbsSurface, g);
+    if (s) s = resolveGeometry(m_geometry, DataKind::NurbsSurface, g);
     setStatus(status, s);
     if (!s) return ZVector();
     // Normals go through the inverse transpose of the matrix points go through.

@@ -13,6 +13,10 @@ void registerBuiltinCommands(HostState& host) {
     registerFileCommands(host);
     registerDiagnosticCommands(host.dispatcher);
     registerSceneCommands(host);
+    registerDagCommands(host);
+    registerSelectionCommands(host);
+    registerNurbsCommands(host);
+    registerHelpCommand(host);
     registerRenderCommand(host);
     registerImageCommands(host.dispatcher);
     registerTimeCommands(host);

@@ -311,9 +311,14 @@ CommandOutcome geometryInfo(HostState& h, const std::vector<Word>& words) {
 }  // namespace
 
 void registerGeometryCommands(HostState& h) {
-    h.dispatcher.addBuiltin("curve", [&h](auto& w) { return curve(h, w); });
-    h.dispatcher.addBuiltin("exportObj", [&h](auto& w) { return exportObj(h, w); });
-    h.dispatcher.addBuiltin("geometryInfo", [&h](auto& w) { return geometryInfo(h, w); });
+    h.dispatcher.addBuiltin(
+        "curve", [&h](auto& w) { return curve(h, w); },
+        "curve -d DEGREE -p X Y Z -p X Y Z ... [-k KNOT -k KNOT ...]");
+    h.dispatcher.addBuiltin(
+        "exportObj", [&h](auto& w) { return exportObj(h, w); }, "exportObj PATH OBJECT...");
+    h.dispatcher.addBuiltin(
+        "geometryInfo", [&h](auto& w) { return geometryInfo(h, w); },
+        "geometryInfo NODE|NODE.ATTRIBUTE");
 }
 
 }  // namespace zinnor

@@ -44,7 +44,9 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
 }  // namespace
 
 void registerRenderCommand(HostState& host) {
-    host.dispatcher.addBuiltin("render", [&host](auto& w) { return renderCommand(host, w); });
+    host.dispatcher.addBuiltin(
+        "render", [&host](auto& w) { return renderCommand(host, w); },
+        "render [-camera CAMERA] [-w WIDTH] [-h HEIGHT] [-aa SAMPLES] [-o PATH] [-quiet]");
 }
 
 }  // namespace zinnor

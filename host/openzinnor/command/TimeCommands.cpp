@@ -85,8 +85,11 @@ CommandOutcome play(HostState& h, const std::vector<Word>& words) {
 }  // namespace
 
 void registerTimeCommands(HostState& h) {
-    h.dispatcher.addBuiltin("currentTime", [&h](auto& w) { return currentTime(h, w); });
-    h.dispatcher.addBuiltin("play", [&h](auto& w) { return play(h, w); });
+    h.dispatcher.addBuiltin(
+        "currentTime", [&h](auto& w) { return currentTime(h, w); },
+        "currentTime [FRAME] | currentTime -q");
+    h.dispatcher.addBuiltin(
+        "play", [&h](auto& w) { return play(h, w); }, "play -s START -e END [-by STEP] [-c TEXT]");
 }
 
 }  // namespace zinnor

@@ -8,12 +8,17 @@
 namespace zinnor::dag {
 
 /// DAG membership of a transform or shape, kept on the node as its extension:
-/// its parents (more than one when instanced) and its children in creation order.
+/// its parents (more than one when instanced; none for a node under the world)
+/// and its children in the order they were put there.
+///
+/// Edges are symmetric: `p` is in `parents` exactly when this node is in p's
+/// `children`. A node taken out of the scene (deleted, kept for undo) keeps its
+/// edges, so that putting it back restores its place; the walks skip nodes that
+/// are not alive. When a node is destroyed for good its extension removes the
+/// edges from the other ends, so no pointer here ever dangles.
 class DagInfo : public NodeExtension {
   public:
-    explicit DagInfo(NodeImpl* node) : owner(node) {}
-    /// The node is going away for good: nothing in the tree may keep pointing
-    /// at it (its children become roots; a parent forgets it).
+    explicit DagInfo(NodeImpl* owner) : self(owner) {}
     ~DagInfo() override;
 
     /// A transform answers for the kinds of the shapes directly under it.
@@ -23,7 +28,7 @@ class DagInfo : public NodeExtension {
     void dependents(const NodeImpl& node, const Attribute* changed,
                     std::vector<std::pair<NodeImpl*, Attribute*>>& out) const override;
 
-    NodeImpl* owner;
+    NodeImpl* self;
     std::vector<NodeImpl*> parents;
     std::vector<NodeImpl*> children;
 };

@@ -1,4 +1,4 @@
-// ZFnNurbsSurface: NURBS surfaces: creation, evaluation and CVs.
+// ZFnNurbsSurface: NURBS surfaces: creation, evaluation, CVs, and a surface shape's layout.
 #pragma once
 
 #include <Foundation/ZApi.h>
@@ -7,6 +7,8 @@
 #include <Foundation/ZPointArray.h>
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZVector.h>
+#include <OpenZinnor/ZDagPath.h>
+#include <OpenZinnor/ZFnDagNode.h>
 #include <OpenZinnor/ZObject.h>
 #include <OpenZinnor/ZSpace.h>
 
@@ -19,35 +21,52 @@
 /// surface of 3 rows of 5 CVs has numCVsInU 3 and numCVsInV 5. Weights are
 /// kept in w when the surface is rational, as for curves.
 ///
-/// What the function set works on: a surface data object holding a surface
-/// (ZFnNurbsSurfaceData, ZDataHandle::asNurbsSurface), a surface shape
-/// ("nurbsSurface": its "local" result read, edits stored as its own "create"
-/// value, refused when that is connected), or a transform with a surface shape
-/// under it. Spaces as for curves: kWorld applies a shape's world matrix; a
-/// data object has only its own space.
+/// What the function set works on:
+/// - a surface shape ("nurbsSurface"), or the transform directly above one (the
+///   function set's path is then extended to the shape), given as a node or a
+///   ZDagPath: its result ("local") is read, edits are stored as its own
+///   "create" value (refused when that is connected), and the ZFnDagNode calls
+///   answer for the shape. A shape that holds no surface yet can be attached;
+///   its queries answer 0 with kFailure "'x' holds no surface";
+/// - a surface data object holding a surface (ZFnNurbsSurfaceData,
+///   ZDataHandle::asNurbsSurface); the ZFnDagNode calls then have no node.
+/// Spaces as for curves: kWorld applies a shape's world matrix; a data object
+/// has only its own space.
+///
+/// Counts follow the host's NURBS conventions in each direction: knots number
+/// CVs + degree - 1, spans number CVs - degree for an open surface. A degree-3
+/// plane of 2 by 3 spans has 5 by 6 CVs, 7 by 8 knots.
 ///
 /// Calls on a function set that refers to nothing fail with kInvalidParameter
 /// "not a NURBS surface"; on an empty data object with "... holds no
 /// nurbsSurface".
 ///
 /// Threading: the host's thread, like every SDK call.
-class ZAPI ZFnNurbsSurface {
+class ZAPI ZFnNurbsSurface : public ZFnDagNode {
   public:
     /// The form codes of a direction; part of the API.
     enum Form : int { kInvalid = 0, kOpen = 1, kClosed = 2, kPeriodic = 3 };
 
     /// A function set that refers to nothing.
     ZFnNurbsSurface();
-    /// A function set on `surface`; `status` as for setObject.
+    /// A function set on `surface` (a shape, a transform above one, or surface
+    /// data); `status` as for setObject.
     explicit ZFnNurbsSurface(const ZObject& surface, ZStatus* status = nullptr);
-    ~ZFnNurbsSurface();
+    /// A function set on the shape a path ends at, or the first surface shape
+    /// under the transform it ends at; `status` as for setObject.
+    explicit ZFnNurbsSurface(const ZDagPath& path, ZStatus* status = nullptr);
+    ~ZFnNurbsSurface() override;
 
     /// Makes the function set refer to `surface`. Fails with kInvalidParameter
-    /// "not a NURBS surface" or "the nurbsSurface data holds no nurbsSurface";
-    /// it then refers to nothing.
+    /// "not a NURBS surface" (not a surface shape, a transform above one, or
+    /// surface data) or "the nurbsSurface data holds no nurbsSurface"; it then
+    /// refers to nothing.
     ZStatus setObject(const ZObject& surface);
-    /// What the function set refers to (null when nothing).
-    ZObject object() const { return m_object; }
+    /// The same with a path, as the path constructor attaches.
+    ZStatus setObject(const ZDagPath& path);
+    /// What the function set refers to: the shape, or the data object (null
+    /// when nothing).
+    ZObject object() const { return m_geometry; }
 
     /// Builds a surface. The CV counts come from the knots (numCVsInU =
     /// |knotsU| − degreeU + 1, likewise in v). Checked before anything
@@ -112,5 +131,5 @@ class ZAPI ZFnNurbsSurface {
                    ZStatus* status = nullptr) const;
 
   private:
-    ZObject m_object;
+    ZObject m_geometry;  ///< the shape or the data object the calls work on
 };

@@ -78,6 +78,11 @@ class ZAPI ZPlug {
     /// `useLongNames` false, short names, long ones where there is no short name:
     /// "ltd[0].ld". Empty when there is no attribute.
     ZString partialName(bool useLongNames = true) const;
+    /// A text describing the plug for reports: the same text as name(),
+    /// "node.attribute" with long names, the element index as "[i]" and
+    /// children after a dot ("checker1.outColor", "m1.lightDataArray[0]").
+    /// Empty with kInvalidParameter "the plug is null" for a null plug.
+    ZString info(ZStatus* status = nullptr) const;
 
     /// Whether the plug's attribute is `attribute` (identity of the attribute
     /// record; node and element index are not compared).

@@ -1,26 +1,31 @@
-// ZSpace: the coordinate spaces of positions and directions.
+// ZSpace: the coordinate spaces that positions and directions are given in.
 #pragma once
 
-/// The spaces in which function sets read and write positions. The codes are
-/// part of the API and never change.
+/// Space codes, for the calls that take or give a position, a direction or a
+/// transformation (ZFnTransform, ZFnCamera, ZTransformationMatrix, the
+/// geometry function sets). The numeric values are part of the API and never
+/// change; any other number is refused where a space is taken.
 ///
-/// Geometry that belongs to a shape in the scene has all three: object space is
-/// the shape's own, as stored; transform space is the same as object space for
-/// a shape (a shape carries no matrix of its own); world space has the
-/// matrices of every transform above the shape applied (row vectors, p · W).
-/// Geometry held in a data object (a value of a typed attribute, made by a
-/// data function set) belongs to no shape and has only its own space: every
-/// code gives the stored coordinates.
+/// Matrices are applied to row vectors, p' = p · M, and the world matrix of a
+/// path is the product of the local matrices from the leaf up (see ZDagPath).
+///
+/// Geometry that belongs to a shape in the scene (ZFnMesh, ZFnNurbsCurve,
+/// ZFnNurbsSurface on a shape or a transform above one) has its stored
+/// coordinates in kObject and kTransform (a shape carries no matrix of its
+/// own) and the world matrix applied in kWorld. Geometry held in a data object
+/// (a value of a typed attribute) belongs to no shape and has only its own
+/// space: every code gives the stored coordinates.
 namespace ZSpace {
 enum Space : int {
-    /// No space; calls that take a space refuse it.
+    /// No space: refused by the calls that need one.
     kInvalid = 0,
-    /// The space of the transform the geometry lies under (for a shape: its
-    /// object space).
+    /// The space of a transform's own values: its translation, rotation and
+    /// scale as stored, relative to its parent.
     kTransform = 1,
-    /// The geometry's own space, as stored.
+    /// The node's own space, before any of its transform's values apply; for a
+    /// shape, the space its geometry is stored in.
     kObject = 2,
-    /// The world: object space through the transforms above the shape.
+    /// World space: the local matrices of the whole path applied.
     kWorld = 4
 };
 }  // namespace ZSpace
