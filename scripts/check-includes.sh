@@ -21,13 +21,14 @@ base:
 lang: base
 dg: base
 plugin: base dg
+anim: base dg plugin
 geometry: base dg
 dag: base dg plugin geometry
 select: base dg dag
 render: base dg geometry dag
-command: base lang dg plugin geometry dag select render
-api: base lang dg plugin geometry dag select command
-top: base lang dg plugin geometry dag select render command api
+command: base lang dg plugin anim geometry dag select render
+api: base lang dg plugin anim geometry dag select command
+top: base lang dg plugin anim geometry dag select render command api
 EOF
 
 # Besides, the host's state and its facade (HostState.h, which holds every
