@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "HostState.h"
+#include "anim/Time.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
 #include "dag/Dag.h"
@@ -45,8 +46,10 @@ void HostState::init() {
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     registerHostNodeTypes(registry);
+    anim::registerTimeNodeType(registry);
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
+    anim::createTimeNode(registry, graph);
 }
 
 HostState::~HostState() = default;
@@ -56,11 +59,13 @@ void HostState::clearScene() {
     selection.clear();
     shading.clear();
     graph.clear();
+    anim::resetCurrentTime();
 }
 
 void HostState::newScene() {
     clearScene();
     createDefaultSceneNodes(registry, graph);
+    anim::createTimeNode(registry, graph);
 }
 
 namespace {

@@ -10,11 +10,16 @@
 #include "plugin/Registry.h"
 #include "select/Selection.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace zinnor {
+
+namespace render {
+class RenderCache;
+}
 
 struct HostState {
     HostState();
@@ -30,6 +35,9 @@ struct HostState {
     lang::Interpreter interpreter{dispatcher};
     ShadingAssignments shading;
     ActiveSelection selection;
+    /// What renders keep for the next one (converted meshes, their ray tracing
+    /// structures); made by the first render.
+    std::shared_ptr<render::RenderCache> renderCache;
     std::set<std::string> windows;  ///< open windows of the interface scripts
     std::vector<std::string> pluginPath;
     bool startupRan = false;

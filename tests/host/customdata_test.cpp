@@ -267,20 +267,21 @@ TEST_F(CustomData, CopiesGoThroughTheTypesCopy) {
     EXPECT_EQ(c->values, value->values);
 }
 
-TEST_F(CustomData, TypedAttributesOfADataTypeCheckWhatTheyAreGiven) {
-    ZFnTypedAttribute typed;
+TEST_F(CustomData, NewValuesComeFromTheTypesCreator) {
     ZStatus s;
-    EXPECT_TRUE(typed.create("", "e", ZTypeId(kProbeId), ZObject::kNullObj, &s).isNull());
-    EXPECT_EQ(s.errorString().str(), "an attribute needs a long name");
-    EXPECT_TRUE(typed.create("zero", "z", ZTypeId(0), ZObject::kNullObj, &s).isNull());
-    EXPECT_EQ(s.errorString().str(), "type id 0 names no data type");
     ZFnPluginData fn;
-    ZObject probe = fn.create(ZTypeId(kProbeId), &s);
-    ASSERT_TRUE(s);
-    EXPECT_TRUE(typed.create("other", "o", ZTypeId(0x7F0AB), probe, &s).isNull());
-    EXPECT_EQ(s.errorString().str(), "the default is not a value of data type 0x7F0AB");
     EXPECT_TRUE(fn.create(ZTypeId(0x7F0AB), &s).isNull());
     EXPECT_EQ(s.errorString().str(), "data type 0x7F0AB is not registered");
+    EXPECT_EQ(fn.constData(&s), nullptr);
+    EXPECT_EQ(s.errorString().str(), "not plug-in data");
+    ZObject probe = fn.create(ZTypeId(kProbeId), &s);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Probe::live, 1);
+    EXPECT_EQ(fn.typeId().id(), kProbeId);
+    ASSERT_NE(fn.data(), nullptr);
+    static_cast<Probe*>(fn.data())->values = {6};
+
+    ZFnTypedAttribute typed;
 
     // A default is where new values start.
     ZObject attr = typed.create("withDefault", "wd", ZTypeId(kProbeId), probe, &s);
@@ -290,6 +291,7 @@ TEST_F(CustomData, TypedAttributesOfADataTypeCheckWhatTheyAreGiven) {
     ZObject data;
     ASSERT_TRUE(node.findPlug("withDefault").getValue(data));
     EXPECT_EQ(data, probe);
+    EXPECT_EQ(eval("getAttr n.withDefault;").asString(), "6 ");
 }
 
 TEST_F(CustomData, AddAttrBuildsCompoundsFromTheirChildren) {

@@ -19,6 +19,8 @@ void registerBuiltinCommands(HostState& host) {
     registerHelpCommand(host);
     registerRenderCommand(host);
     registerImageCommands(host.dispatcher);
+    registerTimeCommands(host);
+    registerGeometryCommands(host);
 }
 
 }  // namespace zinnor

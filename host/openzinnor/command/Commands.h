@@ -35,6 +35,11 @@ void registerRenderCommand(HostState& host);
 /// contactSheet, imageInfo, imagePixel.
 void registerImageCommands(Dispatcher& dispatcher);
 
+/// currentTime, play.
+void registerTimeCommands(HostState& host);
+/// curve, exportObj, geometryInfo.
+void registerGeometryCommands(HostState& host);
+
 /// All of the above.
 void registerBuiltinCommands(HostState& host);
 
