@@ -620,6 +620,43 @@ TEST_F(LangTest, DeeplyNestedInputFailsCleanly) {
     }
 }
 
+// A left-associative chain grows the tree without recursing in the parser; a
+// long one used to overflow the stack when the tree was destroyed (also while
+// unwinding from a syntax error further on) or evaluated.
+TEST_F(LangTest, LongOperatorChainsAreTooDeepAndNeverOverflowTheStack) {
+    auto chain = [](const std::string& first, const std::string& link, size_t terms) {
+        std::string s = first;
+        s.reserve(terms * (link.size() + first.size()));
+        for (size_t i = 1; i < terms; ++i) s += link;
+        return s;
+    };
+    const size_t terms = 300000;
+    const std::string chains[] = {
+        "int $x = " + chain("1", " + 1", terms) + ";",
+        "int $x = " + chain("1", " && 1", terms) + ";",
+        "int $x = " + chain("0", " || 0", terms) + ";",
+        "int $x = " + chain("1", " < 1", terms) + ";",
+        "string $s = " + chain("\"a\"", " + \"a\"", terms) + ";",
+        "int $a[]; int $x = $a" + chain("[0]", "[0]", terms) + ";",
+        "rec $a" + chain("[0]", "[0]", terms) + ";",
+        // A line that never parses: the error comes after the chain.
+        "int $x = " + chain("1", " + 1", terms) + " +;",
+        "rec (" + chain("1", " * 1", terms) + ") )",
+    };
+    for (const std::string& text : chains) {
+        ExecResult r = run(text);
+        EXPECT_FALSE(r.ok) << text.substr(0, 40);
+        EXPECT_NE(r.error.find("nesting too deep"), std::string::npos) << r.error;
+        EXPECT_TRUE(host.calls.empty());
+        // The prompt asks whether such a text is complete before running it.
+        EXPECT_TRUE(Interpreter::isComplete(text));
+        EXPECT_FALSE(Interpreter::parses(text));
+    }
+    // Chains of a sensible length still parse and compute.
+    EXPECT_EQ(evalExpr(chain("1", " + 1", 1000)).asInt(), 1000);
+    EXPECT_EQ(evalExpr(chain("\"a\"", " + \"a\"", 1000)).asString(), std::string(1000, 'a'));
+}
+
 TEST_F(LangTest, FirstFailureStopsTheTextAndPropagatesOutOfProcedures) {
     ExecResult r = run("rec 1; fail hard; rec 2;");
     EXPECT_FALSE(r.ok);
