@@ -9,7 +9,9 @@
 #include "dag/HostTypes.h"
 #include "plugin/DataValues.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 namespace zinnor {
@@ -42,8 +44,17 @@ void HostState::init() {
     // What the code of an unloading plug-in made goes before its library does.
     loader.releaseCode = [this](PluginRecord* plugin) {
         retireValuesOf(plugin);
-        undo.purge(plugin);
+        const std::vector<std::string> dropped = undo.purge(plugin);
+        if (!dropped.empty()) {
+            std::string list;
+            for (const std::string& d : dropped) list += (list.empty() ? "'" : ", '") + d + "'";
+            diagnostics().warn("unloading '" + plugin->name + "' dropped " +
+                               std::to_string(dropped.size()) + " undo step" +
+                               (dropped.size() == 1 ? "" : "s") + " of its commands (" + list +
+                               "); they can no longer be undone or redone");
+        }
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
+        keepTypesOfGoneNodes(plugin);
     };
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
@@ -60,6 +71,21 @@ void HostState::clearScene() {
     shading.clear();
     graph.clear();
     anim::resetCurrentTime();
+    keepTypesOfGoneNodes(nullptr);
+}
+
+void HostState::keepTypesOfGoneNodes(PluginRecord* unloading) {
+    std::set<const NodeType*> used;
+    for (const Ref<NodeImpl>& n : graph.heldGoneNodes()) used.insert(n->type);
+    auto unused = [&used](const std::unique_ptr<NodeType>& t) { return !used.count(t.get()); };
+    goneTypes.erase(std::remove_if(goneTypes.begin(), goneTypes.end(), unused), goneTypes.end());
+    if (!unloading) return;
+    for (std::unique_ptr<NodeType>& t : unloading->retired)
+        if (t && used.count(t.get())) goneTypes.push_back(std::move(t));
+    auto moved = [](const std::unique_ptr<NodeType>& t) { return !t; };
+    unloading->retired.erase(
+        std::remove_if(unloading->retired.begin(), unloading->retired.end(), moved),
+        unloading->retired.end());
 }
 
 void HostState::newScene() {

@@ -244,6 +244,21 @@ TEST_F(SceneTest, DestroyedParentsLeaveNoEdgeBehind) {
     EXPECT_EQ(treeBelowCameras(), "");
 }
 
+// A new scene (and the host at exit) destroys nodes newest first, so a parent
+// made after its child goes first; the child used to keep a pointer to it.
+// Under AddressSanitizer this was a heap use after free.
+TEST_F(SceneTest, AParentMadeAfterItsChildGoesFirstWithoutADanglingPointer) {
+    eval("createNode transform -n t; createNode transform -n u; parent t u; file -new;");
+    EXPECT_EQ(host().graph.find("t"), nullptr);
+    EXPECT_EQ(host().graph.find("u"), nullptr);
+    eval("createNode transform -n t; createNode transform -n u; parent t u;");
+    EXPECT_EQ(treeBelowCameras(), "|u |u|t");
+    host().clearScene();  // what the host does at exit
+    EXPECT_TRUE(host().graph.nodes().empty());
+    eval("file -new; createNode transform -n t; createNode transform -n u; parent t u;");
+    EXPECT_EQ(treeBelowCameras(), "|u |u|t");
+}
+
 TEST_F(SceneTest, ParentMovesOneRouteAndUndoPutsTheChildBackInItsPlace) {
     eval(
         "createNode transform -n p; createNode transform -n q;"

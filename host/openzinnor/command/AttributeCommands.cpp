@@ -365,9 +365,9 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
             propagateChange(keep.get(), pr.attr->storageRoot, -1);
             return ZStatus(ZS::kSuccess);
         };
-        h.undo.push(std::make_unique<FunctionUndoItem>(
-            Dispatcher::commandText("setAttr", words), undo,
-            [apply, after]() { return apply(after); }, p.node->code()));
+        h.undo.push(std::make_unique<FunctionUndoItem>(Dispatcher::commandText("setAttr", words),
+                                                       undo,
+                                                       [apply, after]() { return apply(after); }));
     }
     return ok();
 }
@@ -426,6 +426,8 @@ CommandOutcome connectAttr(HostState& h, const std::vector<Word>& words) {
         Ref<NodeImpl> ks(src.node), kd(dst.node), kr(replacedSrc.node);
         auto undo = [&h, ks, kd, kr, src, dst, replacedSrc, replacedDst, existed,
                      before]() -> ZStatus {
+            // An end destroyed with its plug-in took the connection with it.
+            if (!ks->alive() || !kd->alive()) return ZStatus(ZS::kSuccess);
             ZStatus st = h.graph.disconnect(src, dst);
             if (!st) return st;
             if (replacedSrc.valid() && kr->alive())
@@ -440,9 +442,11 @@ CommandOutcome connectAttr(HostState& h, const std::vector<Word>& words) {
             return ZStatus(ZS::kSuccess);
         };
         h.undo.push(std::make_unique<FunctionUndoItem>(
-            "connectAttr " + plugName(src) + " " + plugName(dst), undo,
-            [&h, ks, kd, src, dst]() { return h.graph.connect(src, dst, true); },
-            src.node->code() ? src.node->code() : dst.node->code()));
+            "connectAttr " + plugName(src) + " " + plugName(dst), undo, [&h, ks, kd, src, dst]() {
+                if (!ks->alive() || !kd->alive())
+                    return ZStatus(ZS::kFailure, "a node of the connection no longer exists");
+                return h.graph.connect(src, dst, true);
+            }));
     }
     return ok(Value::fromString(plugName(src) + " " + plugName(dst)));
 }
@@ -462,9 +466,15 @@ CommandOutcome disconnectAttr(HostState& h, const std::vector<Word>& words) {
         Ref<NodeImpl> ks(src.node), kd(dst.node);
         h.undo.push(std::make_unique<FunctionUndoItem>(
             "disconnectAttr " + plugName(src) + " " + plugName(dst),
-            [&h, ks, kd, src, dst]() { return h.graph.connect(src, dst, false); },
-            [&h, ks, kd, src, dst]() { return h.graph.disconnect(src, dst); },
-            src.node->code() ? src.node->code() : dst.node->code()));
+            [&h, ks, kd, src, dst]() {
+                if (!ks->alive() || !kd->alive())
+                    return ZStatus(ZS::kFailure, "a node of the connection no longer exists");
+                return h.graph.connect(src, dst, false);
+            },
+            [&h, ks, kd, src, dst]() {
+                if (!ks->alive() || !kd->alive()) return ZStatus(ZS::kSuccess);
+                return h.graph.disconnect(src, dst);
+            }));
     }
     return ok();
 }
