@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/Diagnostics.h"
 
+#include <IexBaseExc.h>
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
@@ -22,7 +23,6 @@
 #include <exception>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +260,10 @@ bool readPng(FILE* file, Image& out, std::string& message) {
 
 // --- OpenEXR -----------------------------------------------------------------
 
+// The stream adapters throw the library's own exception types: its readers and
+// writers clean up after those alone, and one of another type thrown from a
+// read inside a constructor leaks what that constructor had made.
+
 /// Output through our own FILE, so that every failed write is seen: the library
 /// swallows errors while closing a file.
 class ExrOutput : public Imf::OStream {
@@ -282,7 +286,7 @@ class ExrOutput : public Imf::OStream {
   private:
     void fail() {
         if (m_problem.empty()) m_problem = "writing failed: " + systemError(errno);
-        throw std::runtime_error(m_problem);
+        throw Iex::IoExc(m_problem);
     }
     FILE* m_file;
     std::string m_problem;
@@ -294,22 +298,21 @@ class ExrInput : public Imf::IStream {
     ExrInput(FILE* file, uint64_t size, const std::string& name)
         : Imf::IStream(name.c_str()), m_file(file), m_size(size) {}
     bool read(char c[], int n) override {
-        if (n < 0) throw std::runtime_error("a negative read");
+        if (n < 0) throw Iex::InputExc("a negative read");
         if (std::fread(c, 1, static_cast<size_t>(n), m_file) != static_cast<size_t>(n)) {
-            if (std::ferror(m_file))
-                throw std::runtime_error("reading failed: " + systemError(errno));
-            throw std::runtime_error("the file is truncated");
+            if (std::ferror(m_file)) throw Iex::IoExc("reading failed: " + systemError(errno));
+            throw Iex::InputExc("the file is truncated");
         }
         return tellg() < m_size;
     }
     uint64_t tellg() override {
         const off_t at = ::ftello(m_file);
-        if (at < 0) throw std::runtime_error("reading failed: " + systemError(errno));
+        if (at < 0) throw Iex::IoExc("reading failed: " + systemError(errno));
         return static_cast<uint64_t>(at);
     }
     void seekg(uint64_t pos) override {
         if (::fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) != 0)
-            throw std::runtime_error("reading failed: " + systemError(errno));
+            throw Iex::IoExc("reading failed: " + systemError(errno));
     }
     void clear() override { std::clearerr(m_file); }
 
@@ -445,6 +448,12 @@ ZStatus readImage(const std::string& path, Image& image) {
         return ZStatus(ZS::kSuccess);
     }
     if (got >= 4 && Imf::isImfMagic(reinterpret_cast<const char*>(signature))) {
+        // Deep images hold no plain pixels to read; the library also leaks
+        // what it made when such a file turns out to be cut short.
+        if (got == 8 && Imf::isNonImage(static_cast<int>(
+                            uint32_t(signature[4]) | uint32_t(signature[5]) << 8 |
+                            uint32_t(signature[6]) << 16 | uint32_t(signature[7]) << 24)))
+            return failure(what + "deep OpenEXR images are not supported");
         if (!readExr(file.get(), static_cast<uint64_t>(info.st_size), path, image, message))
             return failure(what + message);
         return ZStatus(ZS::kSuccess);
