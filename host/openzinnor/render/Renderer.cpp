@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "base/Diagnostics.h"
+#include "base/Interrupt.h"
 #include "geometry/Mesh.h"
 #include "render/Network.h"
 #include "render/Parallel.h"
@@ -472,6 +473,7 @@ void TileRenderer::traceTile(int tile, TileBuffer& b) const {
 ZStatus TileRenderer::shadeTile(Shader& shader, const TileBuffer& b, PixelTarget pixels,
                                 WorkerState& state, ProgressLine* progress) const {
     state.shading.store(b.tile);
+    if (interruptRequested()) return ZStatus(ZS::kFailure, "interrupted");
     // The host's fault switch: a worker process dies here as a crashing
     // plug-in would; the host process itself fails the render instead.
     if (faults().shouldFail("renderTile")) {
