@@ -8,6 +8,7 @@
 #include "io/Text.h"
 #include "plugin/DataValues.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -291,9 +292,13 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
         if (flat.size() != 16)
             return error("'" + name + "' takes 16 values, got " + std::to_string(flat.size()));
         std::vector<double> m(16);
-        for (size_t i = 0; i < 16; ++i)
+        for (size_t i = 0; i < 16; ++i) {
             if (!numberOrSwitch(flat[i], m[i]))
                 return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
+            if (!std::isfinite(m[i]))
+                return error("'" + flat[i].asString() + "' is not a finite number (for '" + name +
+                             "')");
+        }
         const bool single = a->matrixType == 0;
         write = [m, single](unsigned char* ptr) {
             for (size_t i = 0; i < 16; ++i) {
@@ -329,6 +334,10 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
             }
             if (!got)
                 return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
+            // No attribute holds an infinity or NaN (1e309 reads as an infinity).
+            if (!std::isfinite(d))
+                return error("'" + flat[i].asString() + "' is not a finite number (for '" + name +
+                             "')");
             nums[i] = radians ? d : toStored(leaf, d);
         }
         write = [a, nums](unsigned char* ptr) {

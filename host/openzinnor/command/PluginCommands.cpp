@@ -75,6 +75,8 @@ CommandOutcome pluginInfo(HostState& h, const std::vector<Word>& words) {
         if (!p) return error("plug-in '" + w.positional[0].asString() + "' is not loaded");
         return ok(Value::fromStringArray(h.registry.ownedBy(p)));
     }
+    if (!w.positional.empty())
+        return error("unexpected argument '" + w.positional[0].asString() + "'");
     std::vector<std::string> out;
     for (auto& p : h.loader.plugins()) out.push_back(p->name);
     return ok(Value::fromStringArray(out));
@@ -83,6 +85,8 @@ CommandOutcome pluginInfo(HostState& h, const std::vector<Word>& words) {
 CommandOutcome listNodeTypes(HostState& h, const std::vector<Word>& words) {
     Words w(words, {});
     if (!w.problem.empty()) return error(w.problem);
+    if (w.positional.size() > 1)
+        return error("unexpected argument '" + w.positional[1].asString() + "'");
     std::string want = w.positional.empty() ? "" : w.positional[0].asString();
     std::vector<std::string> out;
     for (auto& t : h.registry.nodeTypes()) {
