@@ -183,6 +183,10 @@ bool SceneBuilder::storeDataValue(NodeImpl* n, const PlugRef& p, const SceneValu
         const DataTypeEntry* type = value->typeId ? m_registry.dataType(value->typeId)
                                                   : m_registry.dataType(value->typeName);
         if (!value->typeId) value->typeId = type ? type->id : a->dataTypeId;
+        // A text value names its type only; one the plug gives an id to is that
+        // id's type, so a name that differs is refused here as the binary form
+        // (which has both) refuses it.
+        if (!type && value->typeId) type = m_registry.dataType(value->typeId);
         if (!value->typeId) return fail("unknown data type '" + value->typeName + "'");
         if (a->dataKind == DataKind::Plugin && value->typeId != a->dataTypeId)
             return fail(plugText(p) + " holds data of type " + hexId(a->dataTypeId) + ", not " +
