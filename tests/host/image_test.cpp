@@ -564,6 +564,9 @@ TEST(ImageFiles, BadFilesGiveErrorsAndLeaveTheImageAlone) {
         {"image data that is not deflate", notDeflate, ""},
         {"a size too large to hold", pngOf(huge), "too large"},
         {"an OpenEXR magic number and garbage", exr.substr(0, 4) + std::string(100, '\x7f'), ""},
+        // Refused before the library makes room for the 2 GB claimed.
+        {"an OpenEXR attribute claiming more bytes than the file has",
+         exr.substr(0, 8) + std::string("note\0opaque\0\xff\xff\xff\x7f", 16) + "abc", "truncated"},
     };
     // Valid files cut short at many places, down to the last byte.
     for (size_t cut :

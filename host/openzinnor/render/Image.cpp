@@ -350,8 +350,60 @@ bool writeExr(const Image& image, FILE* file, const std::string& name, std::stri
     return true;
 }
 
+/// Walks the header (every header of a multi-part file) attribute by attribute
+/// before the library reads it: the library makes room for each value as its
+/// size claims, so a few bytes claiming a value of 2 GB would cost that much
+/// before the read found the file too short. An attribute whose name, type or
+/// value runs past the end of the file means the file is cut short.
+bool exrHeadersFit(FILE* file, uint64_t size, int version, std::string& message) {
+    auto cString = [&](std::string& text) {
+        text.clear();
+        for (int c; (c = std::fgetc(file)) != EOF;) {
+            if (c == 0) return true;
+            if (text.size() == 255) return false;
+            text.push_back(static_cast<char>(c));
+        }
+        return false;
+    };
+    auto truncated = [&] {
+        message = std::ferror(file) ? "reading failed: " + systemError(errno)
+                                    : std::string("the file is truncated");
+        return false;
+    };
+    if (::fseeko(file, 8, SEEK_SET) != 0) return truncated();
+    std::string attribute, type;
+    for (;;) {
+        if (!cString(attribute)) return truncated();
+        if (attribute.empty()) {
+            // The end of a header; a multi-part file's headers end with an empty one.
+            if (!Imf::isMultiPart(version)) break;
+            const int next = std::fgetc(file);
+            if (next == EOF) return truncated();
+            if (next == 0) break;
+            if (std::ungetc(next, file) == EOF) return truncated();
+            continue;
+        }
+        unsigned char bytes[4];
+        if (!cString(type) || std::fread(bytes, 1, 4, file) != 4) return truncated();
+        const uint32_t length = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
+                                uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        const off_t at = ::ftello(file);
+        if (at < 0 || length > size - static_cast<uint64_t>(at)) return truncated();
+        if (::fseeko(file, static_cast<off_t>(length), SEEK_CUR) != 0) return truncated();
+    }
+    return true;
+}
+
 bool readExr(FILE* file, uint64_t size, const std::string& name, Image& out, std::string& message) {
     try {
+        unsigned char head[8];
+        if (::fseeko(file, 0, SEEK_SET) != 0 || std::fread(head, 1, 8, file) != 8) {
+            message = "the file is truncated";
+            return false;
+        }
+        const int version = static_cast<int>(uint32_t(head[4]) | uint32_t(head[5]) << 8 |
+                                             uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24);
+        if (!exrHeadersFit(file, size, version, message)) return false;
         // The stream starts over at the beginning, before the magic number already looked at.
         ExrInput stream(file, size, name);
         stream.seekg(0);
