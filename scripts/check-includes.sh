@@ -25,9 +25,10 @@ geometry: base dg
 dag: base dg plugin geometry
 select: base dg dag
 render: base dg geometry dag
-command: base lang dg plugin geometry dag select render
-api: base lang dg plugin geometry dag select command
-top: base lang dg plugin geometry dag select render command api
+view: base dg geometry dag select render
+command: base lang dg plugin geometry dag select render view
+api: base lang dg plugin geometry dag select view command
+top: base lang dg plugin geometry dag select render view command api
 EOF
 
 # Besides, the host's state and its facade (HostState.h, which holds every

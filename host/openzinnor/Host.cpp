@@ -1,11 +1,13 @@
 #include "Host.h"
 
 #include "HostState.h"
+#include "api/LocatorDraw.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
 #include "dag/HostTypes.h"
+#include "view/Locators.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -39,9 +41,13 @@ void HostState::init() {
     };
     // What the code of an unloading plug-in made goes before its library does.
     loader.releaseCode = [this](PluginRecord* plugin) {
+        tools.destroyOwnedBy(plugin, [this] { activeView->resetDrawingState(); });
         undo.purge(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
+    activeView = Ref<view::View>(new view::View(graph, selection, selectMode));
+    activeView->drawLocator = api::drawPluginLocator;
+    registry.addLocatorAttributes = view::addLocatorAttributes;
     registerHostNodeTypes(registry);
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
@@ -52,6 +58,7 @@ HostState::~HostState() = default;
 void HostState::clearScene() {
     undo.clear();
     selection.clear();
+    selectMode.forgetShapes();
     shading.clear();
     graph.clear();
 }

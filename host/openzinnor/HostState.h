@@ -2,6 +2,7 @@
 #pragma once
 
 #include "command/Dispatcher.h"
+#include "command/Tools.h"
 #include "command/UndoQueue.h"
 #include "dag/ShadingAssignments.h"
 #include "dg/Graph.h"
@@ -9,6 +10,8 @@
 #include "plugin/Loader.h"
 #include "plugin/Registry.h"
 #include "select/Selection.h"
+#include "view/SelectMode.h"
+#include "view/View.h"
 
 #include <set>
 #include <string>
@@ -30,6 +33,9 @@ struct HostState {
     lang::Interpreter interpreter{dispatcher};
     ShadingAssignments shading;
     ActiveSelection selection;
+    view::SelectMode selectMode;    ///< how the selection tools pick
+    Ref<view::View> activeView;     ///< the 3D view the tools and captures work in
+    ToolState tools;                ///< the tool contexts and the current tool
     std::set<std::string> windows;  ///< open windows of the interface scripts
     std::vector<std::string> pluginPath;
     bool startupRan = false;

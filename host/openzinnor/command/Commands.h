@@ -35,6 +35,11 @@ void registerRenderCommand(HostState& host);
 /// contactSheet, imageInfo, imagePixel.
 void registerImageCommands(Dispatcher& dispatcher);
 
+/// setToolTo, viewEvent, selectMode, and running context commands.
+void registerToolCommands(HostState& host);
+/// view, refresh.
+void registerViewCommands(HostState& host);
+
 /// All of the above.
 void registerBuiltinCommands(HostState& host);
 
