@@ -147,6 +147,8 @@ CommandOutcome viewEvent(HostState& h, const std::vector<Word>& words) {
     ZEvent event(static_cast<short>(x), static_cast<short>(y), code, modifiers);
     ZPxContext* context = tool->context;
     ZStatus s;
+    // The view shows the scene as it is when a gesture starts and once it ends.
+    if (kind == "press") v.refresh();
     if (kind == "press") {
         h.tools.gestureOpen = true;
         s = guarded([&] { return context->doPress(event); });
@@ -157,6 +159,7 @@ CommandOutcome viewEvent(HostState& h, const std::vector<Word>& words) {
         s = guarded([&] { return context->doRelease(event); });
     }
     h.tools.flushDoomed();
+    if (kind == "release") v.refresh();
     if (!s) return error("the tool's " + kind + " failed: " + s.errorString().str());
     return ok();
 }

@@ -26,6 +26,49 @@ double segmentDistance(double px, double py, double ax, double ay, double bx, do
     return std::sqrt(cx * cx + cy * cy);
 }
 
+/// Whether the segment between two port points passes through the port
+/// rectangle [x0, x1) × [y0, y1) (Liang-Barsky clipping).
+bool segmentCrosses(double ax, double ay, double bx, double by, double x0, double y0, double x1,
+                    double y1) {
+    double t0 = 0, t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+/// Whether any point or line of `wire` lies in the pixels [x0, xm] × [y0, ym].
+bool wireInRect(const Projection& projection, const Wire& wire, double x0, double y0, double xm,
+                double ym) {
+    std::vector<double> wx(wire.points.size()), wy(wire.points.size());
+    std::vector<char> ok(wire.points.size());
+    for (size_t i = 0; i < wire.points.size(); ++i) {
+        ok[i] = projection.toPort(wire.points[i], wx[i], wy[i]);
+        if (ok[i] && std::floor(wx[i]) >= x0 && std::floor(wx[i]) <= xm && std::floor(wy[i]) >= y0 &&
+            std::floor(wy[i]) <= ym)
+            return true;
+    }
+    for (const auto& [a, b] : wire.segments) {
+        const auto ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
+        if (ok[ia] && ok[ib] &&
+            segmentCrosses(wx[ia], wy[ia], wx[ib], wy[ib], x0, y0, xm + 1, ym + 1))
+            return true;
+    }
+    return false;
+}
+
 Ref<ComponentImpl> componentOf(ZFn::Type kind, std::vector<ComponentImpl::Element> elements) {
     Ref<ComponentImpl> c(new ComponentImpl(kind));
     c->elements = std::move(elements);
@@ -52,10 +95,8 @@ SelectionList pickRectangle(const Projection& projection, const std::vector<Scen
         const std::vector<ZFn::Type> kinds = mode.kindsFor(s.shape);
         if (kinds.empty()) {
             wireOf(s, wire);
-            const bool hit =
-                std::any_of(wire.points.begin(), wire.points.end(),
-                            [&](const ZPoint& p) { return inRect(projection, p, x0, y0, xm, ym); });
-            if (hit) out.add(SelectionItem::ofPath(objectRoute(s)));
+            if (wireInRect(projection, wire, x0, y0, xm, ym))
+                out.add(SelectionItem::ofPath(objectRoute(s)));
             continue;
         }
         for (ZFn::Type kind : kinds) {

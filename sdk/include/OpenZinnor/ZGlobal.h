@@ -139,9 +139,9 @@ class ZAPI ZGlobal {
     /// kInvalidParameter "unknown list adjustment N", changing nothing.
     static ZStatus selectFromScreen(short x, short y, ListAdjustment adjustment = kReplaceList);
     /// The same for the port rectangle between (x1, y1) and (x2, y2), corners in
-    /// any order and both included: every object any of whose drawn points lies
-    /// in it, and for shapes in component mode the components that do (one item
-    /// per shape and kind).
+    /// any order and both included: every object any of whose drawn points or
+    /// lines passes through it, and for shapes in component mode the components
+    /// whose positions lie in it (one item per shape and kind).
     static ZStatus selectFromScreen(short x1, short y1, short x2, short y2,
                                     ListAdjustment adjustment = kReplaceList);
 
