@@ -32,10 +32,10 @@ const char* const kCommandName = "viewCapture";
 /// fails part way leaves whatever file was there as it was.
 struct Pic {
     FILE* file;
-    char* filename;    ///< the target path
-    char* temporary;   ///< where the bytes go until the picture is complete
-    short width;       ///< pixels per scanline
-    short height;      ///< number of scanlines
+    char* filename;   ///< the target path
+    char* temporary;  ///< where the bytes go until the picture is complete
+    short width;      ///< pixels per scanline
+    short height;     ///< number of scanlines
     short scanlinesWritten;
     bool failed;  ///< a write to the file failed
 };
@@ -88,7 +88,8 @@ Pic* PicOpen(const char* path, short width, short height) {
         return nullptr;
     }
     // A replaced file keeps its permissions, a new one gets the usual ones.
-    const mode_t mode = ::stat(path, &info) == 0 ? (info.st_mode & 07777) : (0666 & ~creationMask());
+    const mode_t mode =
+        ::stat(path, &info) == 0 ? (info.st_mode & 07777) : (0666 & ~creationMask());
     ::fchmod(fd, mode);
     auto* pic = static_cast<Pic*>(std::malloc(sizeof(Pic)));
     char* filename = copyOf(target);
@@ -103,8 +104,9 @@ Pic* PicOpen(const char* path, short width, short height) {
         return nullptr;
     }
     *pic = Pic{file, filename, temporary, width, height, 0, false};
-    if (std::fprintf(file, "P6\n# A Raw PPM file\n# width\n%d\n# height\n%d\n# max component value\n255\n",
-                     width, height) < 0)
+    if (std::fprintf(
+            file, "P6\n# A Raw PPM file\n# width\n%d\n# height\n%d\n# max component value\n255\n",
+            width, height) < 0)
         pic->failed = true;
     return pic;
 }
@@ -170,7 +172,8 @@ unsigned char toByte(float value) {
 
 ZStatus ViewCaptureCommand::doIt(const ZArgList& args) {
     if (args.length() != 1)
-        return ZStatus(ZS::kFailure, "viewCapture takes one argument, the path of the file to write");
+        return ZStatus(ZS::kFailure,
+                       "viewCapture takes one argument, the path of the file to write");
     ZString path;
     args.get(0, path);
     if (path.length() == 0) return ZStatus(ZS::kFailure, "the path of the file is empty");
@@ -195,9 +198,12 @@ ZStatus ViewCaptureCommand::capture(const ZString& path) {
     const int w = view.portWidth(), h = view.portHeight();
     if (w > kMaxSide || h > kMaxSide) {
         view.endGL();
-        return ZStatus(ZS::kFailure, "a view of " + std::to_string(w) + " x " + std::to_string(h) +
-                                         " pixels is too large for the picture (at most " +
-                                         std::to_string(kMaxSide) + " on each side)");
+        char message[120];
+        std::snprintf(
+            message, sizeof message,
+            "a view of %d x %d pixels is too large for the picture (at most %d on each side)", w, h,
+            kMaxSide);
+        return ZStatus(ZS::kFailure, message);
     }
     const size_t pixels = static_cast<size_t>(w > 0 ? w : 0) * static_cast<size_t>(h > 0 ? h : 0);
     std::vector<float> red(pixels), green(pixels), blue(pixels);
@@ -222,7 +228,8 @@ ZStatus ViewCaptureCommand::capture(const ZString& path) {
     // The top of the view is the first scanline of the file.
     for (int r = h - 1; r >= 0; --r) {
         for (int x = 0; x < w; ++x) {
-            const size_t at = static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(x);
+            const size_t at =
+                static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(x);
             scanline[3 * static_cast<size_t>(x)] = toByte(red[at]);
             scanline[3 * static_cast<size_t>(x) + 1] = toByte(green[at]);
             scanline[3 * static_cast<size_t>(x) + 2] = toByte(blue[at]);

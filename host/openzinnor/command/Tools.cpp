@@ -37,6 +37,9 @@ void ToolState::destroyOwnedBy(const PluginRecord* plugin,
         }
         if (switchedOff) switchedOff();
     }
+    // Their numbering starts again when the plug-in comes back.
+    for (const auto& c : contexts)
+        if (c->owner == plugin) made.erase(c->commandName);
     contexts.erase(std::remove_if(contexts.begin(), contexts.end(),
                                   [plugin](const auto& c) { return c->owner == plugin; }),
                    contexts.end());

@@ -112,6 +112,11 @@ class View : public ObjectImpl {
     // --- for the tests ------------------------------------------------------------
     /// Replaces the scene in `refresh`: called with the buffer bound and cleared.
     std::function<void()> drawOverride;
+    /// Forgets the overlay snapshot (as if nothing had been swapped yet).
+    void forgetSnapshot() {
+        m_lastOverlay = Pixels();
+        m_colorAtSnapshot = Pixels();
+    }
     /// A floating-point colour buffer, read back unclamped (only tests need one).
     ZStatus setFloatColor(bool on);
     bool floatColor() const { return m_float; }

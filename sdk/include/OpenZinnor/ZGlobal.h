@@ -120,6 +120,9 @@ class ZAPI ZGlobal {
     /// change again. This is the only selection change that enters the undo
     /// queue (besides the `select` command); while the queue is suspended
     /// (a text run with undo off) it changes the selection without queueing.
+    /// It is journalled as the `select` statement that replays it ("select
+    /// -tgl box", "select -cl"); an empty list added, toggled or removed
+    /// changes nothing and is not queued.
     static ZStatus selectCommand(const ZSelectionList& list,
                                  ListAdjustment adjustment = kReplaceList);
 
