@@ -21,14 +21,16 @@ base:
 lang: base
 dg: base
 plugin: base dg
+anim: base dg plugin
 geometry: base dg
 dag: base dg plugin geometry
 select: base dg dag
+io: base dg plugin geometry dag
 render: base dg geometry dag
 view: base dg geometry dag select render
-command: base lang dg plugin geometry dag select render view
-api: base lang dg plugin geometry dag select view command
-top: base lang dg plugin geometry dag select render view command api
+command: base lang dg plugin anim geometry dag select io render view
+api: base lang dg plugin anim geometry dag select io view command
+top: base lang dg plugin anim geometry dag select io render view command api
 EOF
 
 # Besides, the host's state and its facade (HostState.h, which holds every

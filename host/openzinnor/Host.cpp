@@ -1,12 +1,14 @@
 #include "Host.h"
 
 #include "HostState.h"
+#include "anim/Time.h"
 #include "api/LocatorDraw.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
 #include "dag/HostTypes.h"
+#include "plugin/DataValues.h"
 #include "view/Locators.h"
 
 #include <cstdlib>
@@ -42,6 +44,7 @@ void HostState::init() {
     // What the code of an unloading plug-in made goes before its library does.
     loader.releaseCode = [this](PluginRecord* plugin) {
         tools.destroyOwnedBy(plugin, [this] { activeView->resetDrawingState(); });
+        retireValuesOf(plugin);
         undo.purge(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
@@ -49,8 +52,10 @@ void HostState::init() {
     activeView->drawLocator = api::drawPluginLocator;
     registry.addLocatorAttributes = view::addLocatorAttributes;
     registerHostNodeTypes(registry);
+    anim::registerTimeNodeType(registry);
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
+    anim::createTimeNode(registry, graph);
 }
 
 HostState::~HostState() = default;
@@ -61,11 +66,13 @@ void HostState::clearScene() {
     selectMode.forgetShapes();
     shading.clear();
     graph.clear();
+    anim::resetCurrentTime();
 }
 
 void HostState::newScene() {
     clearScene();
     createDefaultSceneNodes(registry, graph);
+    anim::createTimeNode(registry, graph);
 }
 
 namespace {

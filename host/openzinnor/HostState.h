@@ -13,11 +13,16 @@
 #include "view/SelectMode.h"
 #include "view/View.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace zinnor {
+
+namespace render {
+class RenderCache;
+}
 
 struct HostState {
     HostState();
@@ -36,6 +41,9 @@ struct HostState {
     view::SelectMode selectMode;    ///< how the selection tools pick
     Ref<view::View> activeView;     ///< the 3D view the tools and captures work in
     ToolState tools;                ///< the tool contexts and the current tool
+    /// What renders keep for the next one (converted meshes, their ray tracing
+    /// structures); made by the first render.
+    std::shared_ptr<render::RenderCache> renderCache;
     std::set<std::string> windows;  ///< open windows of the interface scripts
     std::vector<std::string> pluginPath;
     bool startupRan = false;

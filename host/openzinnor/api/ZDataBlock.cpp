@@ -1,5 +1,6 @@
 // ZDataBlock over a node's storage: handles made with the evaluation rules applied.
 #include "api/Support.h"
+#include "dg/Data.h"
 #include "dg/Node.h"
 
 #include <OpenZinnor/ZArrayDataHandle.h>
@@ -54,16 +55,29 @@ inline ZDataHandle makeHandle(NodeImpl* node, Attribute* a, int element, bool ou
 
 }  // namespace
 
+namespace {
+/// A typed input that holds no data object cannot be read: the handle goes.
+ZDataHandle refuseEmptyData(ZDataHandle h, ZStatus* status) {
+    if (h.isNull()) return h;
+    Attribute* a = attr(h.attribute());
+    if (a->kind != AttrKind::Typed || storedData(ApiAccess::rawData(h))) return h;
+    setStatus(status, ZStatus(ZS::kFailure, "'" + a->longName + "' holds no data"));
+    return ZDataHandle();
+}
+}  // namespace
+
 ZDataHandle ZDataBlock::inputValue(const ZObject& attribute, ZStatus* status) {
     Attribute* a = attr(attribute);
     if (m_node && a && m_node->owns(a) && !(a->isArray())) m_node->evaluate(a, -1);
-    return makeHandle(m_node, a, -1, false, status);
+    ZDataHandle h = makeHandle(m_node, a, -1, false, status);
+    return a && a->kind == AttrKind::Typed ? refuseEmptyData(h, status) : h;
 }
 
 ZDataHandle ZDataBlock::inputValue(const ZPlug& plug, ZStatus* status) {
     Attribute* a = attr(plug.attribute());
     if (m_node && a && m_node->owns(a)) m_node->evaluate(a, ApiAccess::elementIndex(plug));
-    return makeHandle(m_node, a, ApiAccess::elementIndex(plug), false, status);
+    ZDataHandle h = makeHandle(m_node, a, ApiAccess::elementIndex(plug), false, status);
+    return a && a->kind == AttrKind::Typed ? refuseEmptyData(h, status) : h;
 }
 
 ZDataHandle ZDataBlock::outputValue(const ZObject& attribute, ZStatus* status) {

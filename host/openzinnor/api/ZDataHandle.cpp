@@ -1,5 +1,6 @@
 // ZDataHandle: typed access to one value of a node's storage.
 #include "api/Support.h"
+#include "api/TypedData.h"
 #include "base/Diagnostics.h"
 #include "dg/Data.h"
 #include "dg/Node.h"
@@ -57,9 +58,16 @@ ZFnNumericData::Type ZDataHandle::numericType() const {
         return scratch<T>();                                                      \
     }
 Z_LEAF_READER(asBool, bool, ZFnNumericData::kBoolean)
-Z_LEAF_READER(asShort, short, ZFnNumericData::kShort)
 Z_LEAF_READER(asFloat, float, ZFnNumericData::kFloat)
 #undef Z_LEAF_READER
+
+short& ZDataHandle::asShort() const {
+    if (m_data &&
+        (leafIs(m_attr, ZFnNumericData::kShort) || (m_attr && m_attr->kind == AttrKind::Enum)))
+        return *reinterpret_cast<short*>(m_data);
+    typeWarning(m_attr, "asShort");
+    return scratch<short>();
+}
 
 char& ZDataHandle::asChar() const {
     if (m_data && (leafIs(m_attr, ZFnNumericData::kChar) || leafIs(m_attr, ZFnNumericData::kByte)))
@@ -131,8 +139,9 @@ ZMatrix& ZDataHandle::asMatrix() const {
     if (m_data && m_attr->kind == AttrKind::Matrix && m_attr->matrixType == 1)
         return *reinterpret_cast<ZMatrix*>(m_data);
     if (m_data && m_attr->kind == AttrKind::Typed && m_attr->dataKind == DataKind::Matrix) {
+        // The reference is writable: the value's own matrix data, never one shared.
         auto* d = dynamic_cast<MatrixData*>(storedData(m_data));
-        if (d) return d->value;
+        if (d) return static_cast<MatrixData*>(ownData(m_data))->value;
     }
     typeWarning(m_attr, "asMatrix");
     static ZMatrix identity;
@@ -150,7 +159,8 @@ ZString ZDataHandle::asString() const {
 }
 
 ZObject ZDataHandle::data() const {
-    if (m_data && m_attr->kind == AttrKind::Typed) return handleOf(storedData(m_data));
+    if (m_data && m_attr->kind == AttrKind::Typed)
+        return handleOf(m_output ? ownData(m_data) : storedData(m_data));
     return ZObject();
 }
 
@@ -162,6 +172,12 @@ void writeLeaves(Attribute* a, unsigned char* p, std::initializer_list<double> v
         typeWarning(a, "set");
         return;
     }
+    for (const Leaf& l : a->leaves)
+        if (l.attribute->kind != AttrKind::Numeric && l.attribute->kind != AttrKind::Enum &&
+            l.attribute->kind != AttrKind::Unit) {
+            typeWarning(a, "set");  // a matrix or data: no number goes there
+            return;
+        }
     size_t i = 0;
     for (double v : values) {
         const Leaf& l = a->leaves[i++];
@@ -238,7 +254,9 @@ void ZDataHandle::set(const ZMatrix& v) const {
 }
 
 void ZDataHandle::set(const ZString& v) const {
-    if (!m_data || m_attr->kind != AttrKind::Typed) return typeWarning(m_attr, "set(string)");
+    if (!m_data || m_attr->kind != AttrKind::Typed ||
+        (m_attr->dataKind != DataKind::String && m_attr->dataKind != DataKind::None))
+        return typeWarning(m_attr, "set(string)");
     storeData(m_data, new StringData(v.str()));
 }
 
@@ -249,6 +267,11 @@ ZStatus ZDataHandle::set(const ZObject& d) const {
     }
     auto* data = objectAs<DataObject>(d);
     if (!d.isNull() && !data) return ZStatus(ZS::kInvalidParameter, "not a data object");
+    std::string why;
+    if (!dataFits(m_attr, data, why)) {
+        typeWarning(m_attr, "set(data)");
+        return ZStatus(ZS::kInvalidParameter, why);
+    }
     storeData(m_data, data);
     return ZS::kSuccess;
 }

@@ -21,6 +21,8 @@ void registerBuiltinCommands(HostState& host) {
     registerImageCommands(host.dispatcher);
     registerToolCommands(host);
     registerViewCommands(host);
+    registerTimeCommands(host);
+    registerGeometryCommands(host);
 }
 
 }  // namespace zinnor

@@ -16,7 +16,7 @@ void registerAttributeCommands(HostState& host);
 void registerUndoCommands(HostState& host);
 /// window and deleteUI (the windows of the interface scripts).
 void registerInterfaceCommands(HostState& host);
-/// file.
+/// file, requires, addAttr.
 void registerFileCommands(HostState& host);
 /// injectFault.
 void registerDiagnosticCommands(Dispatcher& dispatcher);
@@ -39,6 +39,10 @@ void registerImageCommands(Dispatcher& dispatcher);
 void registerToolCommands(HostState& host);
 /// view, refresh.
 void registerViewCommands(HostState& host);
+/// currentTime, play.
+void registerTimeCommands(HostState& host);
+/// curve, exportObj, geometryInfo.
+void registerGeometryCommands(HostState& host);
 
 /// All of the above.
 void registerBuiltinCommands(HostState& host);

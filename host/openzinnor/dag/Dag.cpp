@@ -1,6 +1,7 @@
 #include "dag/Dag.h"
 
 #include "dag/DagInfo.h"
+#include "dag/GeometryShapes.h"
 #include "dg/Data.h"
 #include "plugin/Registry.h"
 
@@ -215,6 +216,7 @@ ZStatus reparent(NodeImpl* child, NodeImpl* oldParent, NodeImpl* parent) {
         placed.parents.push_back(parent);
     }
     if (parent) ensureInfo(parent).children.push_back(child);
+    dirtyWorldSpace(child);  // new transforms above: new world-space values below
     return ZS::kSuccess;
 }
 

@@ -23,6 +23,10 @@ class DagInfo : public NodeExtension {
 
     /// A transform answers for the kinds of the shapes directly under it.
     bool answersFor(const NodeImpl& node, ZFn::Type kind) const override;
+    /// A change of a transform's matrix reaches the world-space values of the
+    /// shapes below it (GeometryShapes.cpp).
+    void dependents(const NodeImpl& node, const Attribute* changed,
+                    std::vector<std::pair<NodeImpl*, Attribute*>>& out) const override;
 
     NodeImpl* self;
     std::vector<NodeImpl*> parents;

@@ -30,8 +30,9 @@ constexpr unsigned kLocator = 0x10000D;
 void registerHostNodeTypes(Registry& registry);
 
 /// The shapes that hold NURBS geometry and the locator: "nurbsSurface" and
-/// "nurbsCurve" (input "create", output "local", the geometry in the shape's
-/// own space) and "locator".
+/// "nurbsCurve" (input "create"; output "local", the geometry in the shape's
+/// own space; output array "worldSpace", whose element 0 carries the geometry
+/// with the world matrix of the transforms above the shape) and "locator".
 void registerGeometryShapeTypes(Registry& registry);
 
 /// Adds what every DAG node type has ("instObjGroups", an array with one

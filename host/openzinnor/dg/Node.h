@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZPxNode;
@@ -51,6 +52,12 @@ class NodeExtension {
     /// Whether the node answers hasFn for `kind` because of what the extension
     /// knows (a transform answers for the shapes under it). The base answers false.
     virtual bool answersFor(const NodeImpl& node, ZFn::Type kind) const;
+    /// Values of other nodes that a change of `changed` on `node` dirties
+    /// besides what its connections reach (the DAG: the world-space outputs
+    /// of the shapes below a transform whose matrix changes). Edit-time
+    /// propagation follows them as it follows connections. The base adds none.
+    virtual void dependents(const NodeImpl& node, const Attribute* changed,
+                            std::vector<std::pair<NodeImpl*, Attribute*>>& out) const;
 };
 
 class NodeImpl : public ObjectImpl {

@@ -60,7 +60,10 @@ class ZAPI ZDataBlock {
     ///   an attribute of another type;
     /// - "'x' is an array; use an array handle" for an array attribute (use
     ///   inputArrayValue);
-    /// - "'x' has no such element" for a child of an array with no elements.
+    /// - "'x' has no such element" for a child of an array with no elements;
+    /// and with kFailure "'x' holds no data" for a typed attribute whose value
+    /// holds no data object (nothing connected and no default, or a source that
+    /// holds none): such an input cannot be read.
     ZDataHandle inputValue(const ZObject& attribute, ZStatus* status = nullptr);
     /// The same for a plug: its attribute at its element index (an element plug,
     /// or a child of one, reads that element). An element that does not exist is

@@ -1,14 +1,18 @@
 // ZPlug: one attribute of one node, possibly an array element or a child of one.
 #pragma once
 
+#include <Foundation/ZAngle.h>
 #include <Foundation/ZApi.h>
 #include <Foundation/ZFloatMatrix.h>
 #include <Foundation/ZMatrix.h>
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZString.h>
+#include <Foundation/ZTime.h>
 #include <OpenZinnor/ZObject.h>
 
+class ZDGContext;
 class ZPlugArray;
+class ZPxData;
 
 /// A plug names a value of a node: node, attribute and, for arrays, the element's
 /// logical index (for a child of an array element, the element's index).
@@ -205,7 +209,9 @@ class ZAPI ZPlug {
     /// Stores the data object `data` in a typed attribute (shared, not copied;
     /// null clears it) and dirties what depends on it. Fails, storing nothing,
     /// with kInvalidParameter "the plug is null", "'x' is not typed data", "not
-    /// a data object" (some other object), or kFailure "no storage".
+    /// a data object" (some other object), "'x' holds mesh data, not string
+    /// data" (data of another kind than the attribute's), or kFailure "no
+    /// storage".
     ZStatus setValue(const ZObject& data);
     /// Stores a matrix, as the ZMatrix form does.
     ZStatus setValue(const ZFloatMatrix& value);
@@ -223,6 +229,48 @@ class ZAPI ZPlug {
     float asFloat(ZStatus* status = nullptr) const;
     double asDouble(ZStatus* status = nullptr) const;
     ZString asString(ZStatus* status = nullptr) const;
+
+    // --- values with units ------------------------------------------------------
+    // (Implemented apart from the calls above; ZFnUnitAttribute gives the unit
+    // rules.)
+
+    /// An angle attribute's value, after evaluating it, in radians. Fails,
+    /// leaving `value` unchanged, as getValue(double&) does, or with
+    /// kInvalidParameter "'x' is not an angle" for any other attribute.
+    ZStatus getValue(ZAngle& value) const;
+    /// A time attribute's value, after evaluating it, in film frames; fails as
+    /// the angle form ("'x' is not a time").
+    ZStatus getValue(ZTime& value) const;
+    /// Stores an angle (converted to radians) in an angle attribute and dirties
+    /// what depends on it; fails as setValue(double) does, or with
+    /// kInvalidParameter "'x' is not an angle".
+    ZStatus setValue(const ZAngle& value);
+    /// Stores a time (converted to film frames) in a time attribute; fails as
+    /// the angle form ("'x' is not a time").
+    ZStatus setValue(const ZTime& value);
+
+    // --- values of plug-in data types (ZPxData) --------------------------------
+    // Reading one back: getValue(ZObject&) gives the data object, and
+    // ZFnPluginData on it the ZPxData.
+
+    /// Stores `data`, a value made by the plug-in with `new`, in a typed attribute
+    /// of its data type (or a typed attribute that takes any data), and dirties
+    /// what depends on it. The host takes `data` over whatever happens: on success
+    /// it owns and stores it (deleting it when nothing holds it any more, or
+    /// keeping it in raw form when its type is deregistered), on failure it
+    /// deletes it at once, so the caller never deletes it. Fails, storing nothing,
+    /// with kInvalidParameter:
+    /// - "the plug is null" (a null plug, a deleted node, an attribute not on it);
+    /// - "no data" (`data` is null);
+    /// - "'x' is not typed data";
+    /// - "'x' holds data of type 0x80002, not 0x80003" (another data type);
+    /// - "data type 0x80003 is not registered";
+    /// - "'x' is an array" (an array plug without an index);
+    /// or kFailure "no storage" (a child of an array with no element).
+    ZStatus setValue(ZPxData* data);
+    /// getValue(ZObject&) evaluated in `context`; this host has one context, the
+    /// normal one (ZDGContext::fsNormal), so the two are the same.
+    ZStatus getValue(ZObject& data, const ZDGContext& context) const;
 
   private:
     friend struct zinnor::ApiAccess;
