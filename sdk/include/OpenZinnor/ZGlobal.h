@@ -126,6 +126,16 @@ class ZAPI ZGlobal {
     static ZStatus selectCommand(const ZSelectionList& list,
                                  ListAdjustment adjustment = kReplaceList);
 
+    // --- the scene ------------------------------------------------------------------
+
+    /// Removes `node` from the scene for good: its connections, and for a DAG
+    /// node everything below it that has no other parent (a transform goes with
+    /// its shape). Not on the undo queue: a command that calls it from its
+    /// undoIt makes the node anew in its redoIt. Fails with kInvalidParameter
+    /// "not a node in the scene" (a null handle, an attribute, a deleted node)
+    /// or kFailure "node 'x' is locked", changing nothing.
+    static ZStatus removeFromModel(const ZObject& node);
+
     // --- the 3D views ---------------------------------------------------------------
 
     /// The view the user works in (see Z3dView::active3dView): the one tool

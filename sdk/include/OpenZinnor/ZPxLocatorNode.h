@@ -15,7 +15,7 @@
 /// like any shape (`createNode cvColor` makes "transform1" with "cvColor1"
 /// under it), and besides its own attributes every node of the type has
 /// "worldMatrix", an array whose element i is the world matrix of instance i
-/// of the node (read-only, computed by the host).
+/// of the node (read-only; the host brings it up to date before each draw).
 ///
 /// Drawing: whenever a view redraws the scene, it calls `draw` once per
 /// visible instance of the locator, with the view, the path of that instance,
