@@ -12,6 +12,16 @@ namespace zinnor::view {
 
 namespace {
 
+// Lines and faces are drawn a little further back than points and locators,
+// so that a point where a line ends shows on top of it.
+constexpr double kDepthBias = 1e-4;
+void behind() {
+    glDepthRange(kDepthBias, 1.0);
+}
+void inFront() {
+    glDepthRange(0.0, 1.0 - kDepthBias);
+}
+
 void vertex(const ZPoint& p) {
     glVertex3d(p.x, p.y, p.z);
 }
@@ -163,6 +173,7 @@ void drawScene(View& view, const Projection& p) {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(&p.view[0][0]);
 
+    behind();
     drawGrid(p);
 
     SelectionList& selection = view.selection().current();
@@ -177,6 +188,7 @@ void drawScene(View& view, const Projection& p) {
             glPushMatrix();
             glMultMatrixd(&s.world[0][0]);
             glPushAttrib(GL_ALL_ATTRIB_BITS);
+            inFront();
             glColor3fv(selected ? colors::kSelected : colors::kWire);
             view.drawPluginLocator(s.shape, s.route, selected);
             glPopAttrib();
@@ -185,10 +197,12 @@ void drawScene(View& view, const Projection& p) {
             continue;
         }
         wireOf(s, wire);
+        behind();
         if (s.kind == SceneShape::Kind::Mesh) drawMeshFaces(s, wire);
         glColor3fv(selected ? colors::kSelected : colors::kWire);
         drawWire(wire);
         const std::vector<ZFn::Type> kinds = view.selectMode().kindsFor(s.shape);
+        inFront();
         if (!kinds.empty()) drawComponents(s, kinds, selection);
     }
     glPopClientAttrib();
