@@ -58,19 +58,16 @@ bool Projection::toPixel(const ZPoint& world, short& x, short& y) const {
 }
 
 void Projection::toWorld(double x, double y, ZPoint& nearPoint, ZVector& direction) const {
-    // Normalised device coordinates on the near plane (z = -1), taken back
-    // through the inverse of view · projection.
-    const double ndc[4] = {2.0 * x / width - 1.0, 2.0 * y / height - 1.0, -1.0, 1.0};
-    const ZMatrix inverse = (view * projection).inverse();
-    double w[4] = {0, 0, 0, 0};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) w[c] += ndc[r] * inverse[r][c];
-    nearPoint = ZPoint(w[0] / w[3], w[1] / w[3], w[2] / w[3]);
+    // The point on the near plane in camera space, from the normalised device
+    // coordinates, then into the world.
+    const double ndcX = 2.0 * x / width - 1.0, ndcY = 2.0 * y / height - 1.0;
+    const double scale = ortho ? 1.0 : nearClip;
+    ZPoint cam(ndcX / projection[0][0] * scale, ndcY / projection[1][1] * scale, -nearClip);
+    nearPoint = cam * cameraToWorld;
     if (ortho) {
         direction = ZVector(0, 0, -1) * cameraToWorld;
     } else {
-        const ZPoint eye = ZPoint(0, 0, 0) * cameraToWorld;
-        direction = ZVector(nearPoint.x - eye.x, nearPoint.y - eye.y, nearPoint.z - eye.z);
+        direction = ZVector(cam.x, cam.y, cam.z) * cameraToWorld;
     }
     direction.normalize();
 }
@@ -102,6 +99,7 @@ Projection projectionOf(const dag::Path& route, int width, int height) {
     const double nearClip = std::max(1e-6, number(shape, "nearClipPlane", 0.1));
     const double farClip = std::max(nearClip * (1 + 1e-6), number(shape, "farClipPlane", 10000.0));
     p.ortho = number(shape, "orthographic", 0) != 0;
+    p.nearClip = nearClip;
     ZMatrix m;  // identity
     if (p.ortho) {
         const double halfW = std::max(1e-9, number(shape, "orthographicWidth", 30)) / 2;

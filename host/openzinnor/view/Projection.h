@@ -21,6 +21,7 @@ struct Projection {
     ZMatrix view;        ///< world to camera space (the camera looks down its -z)
     ZMatrix projection;  ///< camera space to clip space, as OpenGL takes it
     ZMatrix cameraToWorld;
+    double nearClip = 0.1;  ///< the near clipping plane's distance from the eye
 
     /// The port position (in pixels, fractional) of a world point. False when
     /// the point cannot be projected: behind a perspective camera's eye (clip
