@@ -110,7 +110,7 @@ TEST_F(DragMover, UndoAndRedoMoveWhatTheGestureMovedAndTheJournalReplaysIt) {
     expectNear(translation("a"), moved, "moved");
     ASSERT_EQ(host().undo.doneTexts().size(), 1u);
     const std::string line = host().undo.doneTexts().back();
-    EXPECT_EQ(line.rfind("dragMoverCmd 0.93749999999", 0), 0u) << line << ": 20 pixels of 30/640";
+    EXPECT_EQ(line, "dragMoverCmd 0.9375 0.46875 0") << "20 and 10 pixels of 30/640";
     // Whatever is selected by now, undo and redo move a.
     ASSERT_TRUE(ZGlobal::selectByName("b"));  // a change of selection that is not queued
     eval("undo;");

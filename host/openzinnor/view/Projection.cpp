@@ -60,9 +60,11 @@ bool Projection::toPixel(const ZPoint& world, short& x, short& y) const {
 void Projection::toWorld(double x, double y, ZPoint& nearPoint, ZVector& direction) const {
     // The point on the near plane in camera space, from the normalised device
     // coordinates, then into the world.
-    const double ndcX = 2.0 * x / width - 1.0, ndcY = 2.0 * y / height - 1.0;
+    // (2x - w) is exact for pixel centres, so whole pixels of a power-of-two
+    // extent come out exactly.
     const double scale = ortho ? 1.0 : nearClip;
-    ZPoint cam(ndcX / projection[0][0] * scale, ndcY / projection[1][1] * scale, -nearClip);
+    ZPoint cam((2.0 * x - width) * halfWidth / width * scale,
+               (2.0 * y - height) * halfHeight / height * scale, -nearClip);
     nearPoint = cam * cameraToWorld;
     if (ortho) {
         direction = ZVector(0, 0, -1) * cameraToWorld;
@@ -104,6 +106,8 @@ Projection projectionOf(const dag::Path& route, int width, int height) {
     if (p.ortho) {
         const double halfW = std::max(1e-9, number(shape, "orthographicWidth", 30)) / 2;
         const double halfH = halfW * aspect;
+        p.halfWidth = halfW;
+        p.halfHeight = halfH;
         m[0][0] = 1 / halfW;
         m[1][1] = 1 / halfH;
         m[2][2] = -2 / (farClip - nearClip);
@@ -113,6 +117,8 @@ Projection projectionOf(const dag::Path& route, int width, int height) {
         const double aperture = std::max(1e-6, number(shape, "horizontalFilmAperture", 1.41732));
         const double tanX = aperture * 25.4 / 2.0 / focal;
         const double tanY = tanX * aspect;
+        p.halfWidth = tanX;
+        p.halfHeight = tanY;
         m[0][0] = 1 / tanX;
         m[1][1] = 1 / tanY;
         m[2][2] = -(farClip + nearClip) / (farClip - nearClip);

@@ -22,6 +22,9 @@ struct Projection {
     ZMatrix projection;  ///< camera space to clip space, as OpenGL takes it
     ZMatrix cameraToWorld;
     double nearClip = 0.1;  ///< the near clipping plane's distance from the eye
+    /// Half the view's extent across and up the port: in world units on any
+    /// plane (orthographic), or per unit of distance from the eye (perspective).
+    double halfWidth = 1, halfHeight = 1;
 
     /// The port position (in pixels, fractional) of a world point. False when
     /// the point cannot be projected: behind a perspective camera's eye (clip
