@@ -128,19 +128,13 @@ void registerAll() {
     for (int segments : {99, 316}) {
         const std::string label =
             "selectFromScreen " + std::string(segments == 99 ? "10^4" : "10^5") + " components";
-        benchmark::RegisterBenchmark((label + "/host").c_str(), pick, segments)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((label + "/alone").c_str(), project, segments)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((label + "/host").c_str(), pick, segments);
+        benchmark::RegisterBenchmark((label + "/alone").c_str(), project, segments);
     }
-    benchmark::RegisterBenchmark("redraw of a 10^5-vertex mesh/host", redraw, true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("redraw of a 10^5-vertex mesh/alone", redraw, false)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("viewCapture 1920 x 1080/host", capture)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("viewCapture 1920 x 1080/alone", writeBytes)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("redraw of a 10^5-vertex mesh/host", redraw, true);
+    benchmark::RegisterBenchmark("redraw of a 10^5-vertex mesh/alone", redraw, false);
+    benchmark::RegisterBenchmark("viewCapture 1920 x 1080/host", capture);
+    benchmark::RegisterBenchmark("viewCapture 1920 x 1080/alone", writeBytes);
 }
 
 }  // namespace

@@ -55,12 +55,15 @@ void drawGrid(const Projection& p) {
 }
 
 void drawWire(const Wire& wire) {
-    glBegin(GL_LINES);
-    for (const auto& [a, b] : wire.segments) {
-        vertex(wire.points[static_cast<size_t>(a)]);
-        vertex(wire.points[static_cast<size_t>(b)]);
-    }
-    glEnd();
+    if (wire.segments.empty()) return;
+    // ZPoint holds x, y, z, w (every fourth double is skipped); a segment is two indices.
+    static_assert(sizeof(ZPoint) == 4 * sizeof(double));
+    static_assert(sizeof(wire.segments[0]) == 2 * sizeof(GLuint));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_DOUBLE, sizeof(ZPoint), &wire.points[0].x);
+    glDrawElements(GL_LINES, static_cast<GLsizei>(2 * wire.segments.size()), GL_UNSIGNED_INT,
+                   wire.segments.data());
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 /// A mesh's faces, lit from the eye, as fans of triangles in world space.
