@@ -33,7 +33,7 @@ class ViewCapture : public ztest::ViewTest {
         load("viewGrabCommand");
     }
     /// A view of w x h showing the fills (the rest black).
-    void show(int w, int h, std::vector<Fill> fills) {
+    void show(int w, int h, const std::vector<Fill>& fills) {
         ASSERT_TRUE(view().setSize(w, h));
         view().drawOverride = [fills] {
             glEnable(GL_SCISSOR_TEST);
@@ -86,7 +86,8 @@ TEST_F(ViewCapture, TheFileHoldsTheHeaderThenTheRowsFromTheTopOfTheView) {
     std::vector<Fill> ramp;
     std::string bytes;
     for (int k = 0; k < 256; ++k) {
-        ramp.push_back({k, 0, k / 255.0f, (255 - k) / 255.0f, 0});
+        ramp.push_back(
+            {k, 0, static_cast<float>(k) / 255.0f, static_cast<float>(255 - k) / 255.0f, 0});
         bytes += {static_cast<char>(k), static_cast<char>(255 - k), '\0'};
     }
     show(256, 1, ramp);

@@ -127,7 +127,8 @@ TEST_F(ViewTest, TheColourBufferHoldsExactlyEightBitsAChannel) {
         glEnable(GL_SCISSOR_TEST);
         for (int k = 0; k < 256; ++k) {
             glScissor(k, 0, 1, 1);
-            glClearColor(k / 255.0f, (255 - k) / 255.0f, (k * 7 % 256) / 255.0f, 1);
+            glClearColor(static_cast<float>(k) / 255.0f, static_cast<float>(255 - k) / 255.0f,
+                         static_cast<float>(k * 7 % 256) / 255.0f, 1);
             glClear(GL_COLOR_BUFFER_BIT);
         }
         glDisable(GL_SCISSOR_TEST);
@@ -136,7 +137,7 @@ TEST_F(ViewTest, TheColourBufferHoldsExactlyEightBitsAChannel) {
     std::vector<unsigned char> rgba;
     ASSERT_TRUE(ZGlobal::active3dView().readColorBuffer(rgba));
     ASSERT_EQ(rgba.size(), 256u * 4);
-    for (int k = 0; k < 256; ++k) {
+    for (size_t k = 0; k < 256; ++k) {
         EXPECT_EQ(rgba[4 * k], k);
         EXPECT_EQ(rgba[4 * k + 1], 255 - k);
         EXPECT_EQ(rgba[4 * k + 2], k * 7 % 256);

@@ -75,9 +75,9 @@ std::vector<int> ViewTest::rgbAt(const zinnor::view::Pixels& p, int x, int y) {
 }
 
 std::vector<int> ViewTest::rgbOf(const float color[3]) {
-    std::vector<int> out;
-    for (int i = 0; i < 3; ++i) out.push_back(static_cast<int>(std::lround(color[i] * 255.0f)));
-    return out;
+    return {static_cast<int>(std::lround(color[0] * 255.0f)),
+            static_cast<int>(std::lround(color[1] * 255.0f)),
+            static_cast<int>(std::lround(color[2] * 255.0f))};
 }
 
 }  // namespace ztest

@@ -41,7 +41,7 @@ class ToolCommandItem : public zinnor::UndoItem {
 /// One argument as the journal writes it: numbers and flags as they are, other
 /// texts quoted when they would not read back as one text word.
 std::string journalWord(const ZArgList& args, unsigned i) {
-    const std::string text = args.asString(i).str();
+    std::string text = args.asString(i).str();
     if (zinnor::ApiAccess::argIsNumber(args, i) || args.isFlag(i)) return text;
     double unused = 0;
     bool plain = !text.empty() && !zinnor::parseNumber(text, unused) && text[0] != '-';

@@ -53,11 +53,11 @@ bool segmentCrosses(double ax, double ay, double bx, double by, double x0, doubl
 bool wireInRect(const Projection& projection, const Wire& wire, double x0, double y0, double xm,
                 double ym) {
     std::vector<double> wx(wire.points.size()), wy(wire.points.size());
-    std::vector<char> ok(wire.points.size());
+    std::vector<unsigned char> ok(wire.points.size());
     for (size_t i = 0; i < wire.points.size(); ++i) {
-        ok[i] = projection.toPort(wire.points[i], wx[i], wy[i]);
-        if (ok[i] && std::floor(wx[i]) >= x0 && std::floor(wx[i]) <= xm && std::floor(wy[i]) >= y0 &&
-            std::floor(wy[i]) <= ym)
+        ok[i] = projection.toPort(wire.points[i], wx[i], wy[i]) ? 1 : 0;
+        if (ok[i] && std::floor(wx[i]) >= x0 && std::floor(wx[i]) <= xm &&
+            std::floor(wy[i]) >= y0 && std::floor(wy[i]) <= ym)
             return true;
     }
     for (const auto& [a, b] : wire.segments) {
@@ -132,10 +132,10 @@ SelectionList pickPoint(const Projection& projection, const std::vector<SceneSha
         if (kinds.empty()) {
             wireOf(s, wire);
             std::vector<double> wx(wire.points.size()), wy(wire.points.size());
-            std::vector<char> ok(wire.points.size());
+            std::vector<unsigned char> ok(wire.points.size());
             double nearest = std::numeric_limits<double>::infinity();
             for (size_t i = 0; i < wire.points.size(); ++i) {
-                ok[i] = projection.toPort(wire.points[i], wx[i], wy[i]);
+                ok[i] = projection.toPort(wire.points[i], wx[i], wy[i]) ? 1 : 0;
                 if (ok[i]) nearest = std::min(nearest, std::hypot(wx[i] - px, wy[i] - py));
             }
             for (const auto& [a, b] : wire.segments) {

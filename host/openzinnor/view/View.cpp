@@ -49,7 +49,7 @@ ZStatus writePng(const Pixels& pixels, const std::string& path) {
         for (int x = 0; x < pixels.width; ++x) {
             const uint8_t* p = pixels.at(x, pixels.height - 1 - y);  // the file's top row first
             float* q = image.pixel(x, y);
-            for (int c = 0; c < 3; ++c) q[c] = p[c] / 255.0f;
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<float>(p[c]) / 255.0f;
             q[3] = 1.0f;
         }
     return render::writeImage(image, path);
