@@ -351,13 +351,16 @@ TEST(ViewWithoutOpenGL, ViewCommandsSaySoAndTheRestOfTheHostWorks) {
                       "polyCube -n a; select a; print(`ls -sl`);\n"
                       "print(catch(refresh));\n"
                       "print(catch(view -save x.png));\n"
+                      "loadPlugin boxSelectTool; setToolTo `boxSelectToolContext`;\n"
+                      "print(catch(viewEvent press 1 1)); print(`ls -sl`);\n"
                       "refresh;\n");
     const std::string command = "cd '" + dir.path() +
                                 "' && __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json '" ZINNOR_BIN
-                                "' s.zs > out.txt 2> err.txt";
+                                "' --plugin-path '" ZINNOR_PLUGIN_DIR "' s.zs > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     EXPECT_NE(status, 0) << "the last refresh fails the script";
-    EXPECT_EQ(ztest::readBytes(out), "persp 640 480\na\n1\n1\n");
+    EXPECT_EQ(ztest::readBytes(out), "persp 640 480\na\n1\n1\n1\na\n")
+        << "a tool is made current, its events are refused, the selection stays";
     const std::string err = ztest::readBytes(dir / "err.txt");
     EXPECT_NE(err.find("refresh: no OpenGL context for the 3D view: the surfaceless EGL platform "
                        "is not available"),

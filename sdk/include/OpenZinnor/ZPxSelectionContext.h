@@ -31,9 +31,16 @@ class ZAPI ZPxSelectionContext : public ZPxContext {
     ZPxSelectionContext();
     ~ZPxSelectionContext() override;
 
+    /// Starts a selection (see above) or does nothing. Fails with the active
+    /// view's refusal when it cannot draw ("no OpenGL context ...").
     ZStatus doPress(ZEvent& event) override;
+    /// While selecting: ends the drawing and applies the pick with
+    /// ZGlobal::selectCommand. Fails with the pick's refusal ("the view has no
+    /// camera"), changing nothing.
     ZStatus doRelease(ZEvent& event) override;
+    /// While selecting: redraws the marquee to the pointer and swaps.
     ZStatus doDrag(ZEvent& event) override;
+    /// Does nothing.
     ZStatus doHold(ZEvent& event) override;
     /// As ZPxContext::newToolCommand.
     ZPxToolCommand* newToolCommand() override;
