@@ -3,6 +3,8 @@
 // the type table, and the plugs of a node's connections.
 #include "support/HostFixture.h"
 
+#include "dg/Data.h"
+
 #include <Foundation/ZDoubleArray.h>
 #include <Foundation/ZIntArray.h>
 #include <Foundation/ZPointArray.h>
@@ -24,6 +26,7 @@
 #include <OpenZinnor/ZFnNurbsCurveData.h>
 #include <OpenZinnor/ZFnNurbsSurface.h>
 #include <OpenZinnor/ZFnNurbsSurfaceData.h>
+#include <OpenZinnor/ZFnPluginData.h>
 #include <OpenZinnor/ZFnPointArrayData.h>
 #include <OpenZinnor/ZFnTransform.h>
 #include <OpenZinnor/ZFnTypedAttribute.h>
@@ -512,6 +515,7 @@ TEST_F(SceneApi, TheFunctionSetsListedAreTheOnesThatAttach) {
         {"ZFnNurbsSurfaceData", accepts<ZFnNurbsSurfaceData>},
         {"ZFnMatrixData", accepts<ZFnMatrixData>},
         {"ZFnPointArrayData", accepts<ZFnPointArrayData>},
+        {"ZFnPluginData", accepts<ZFnPluginData>},
         {"ZFnMesh", accepts<ZFnMesh>},
         {"ZFnNurbsCurve", accepts<ZFnNurbsCurve>},
         {"ZFnNurbsSurface", accepts<ZFnNurbsSurface>},
@@ -558,6 +562,8 @@ TEST_F(SceneApi, TheFunctionSetsListedAreTheOnesThatAttach) {
     objects.emplace_back("surface data", surface);
     objects.emplace_back("matrix data", ZFnMatrixData().create(ZMatrix()));
     objects.emplace_back("point data", ZFnPointArrayData().create(twoPoints));
+    objects.emplace_back("plug-in data, kept raw",
+                         zinnor::handleOf(new zinnor::PluginData(0x7f001, "unloadedData")));
 
     ZFnNumericAttribute numeric;
     const ZObject x = numeric.create("cx", "cx", ZFnNumericData::kFloat);

@@ -117,8 +117,10 @@ void dataSets(DataObject* d, const ZObject& object, std::vector<std::string>& ou
         out.emplace_back("ZFnMatrixData");
     } else if (dynamic_cast<PointArrayData*>(d)) {
         out.emplace_back("ZFnPointArrayData");
+    } else if (d->kind == DataKind::Plugin) {
+        out.emplace_back("ZFnPluginData");  // a value of a loaded type or one kept raw
     }
-    // Texts, lattices and plug-in values have no function set.
+    // Texts and lattices have no function set.
 }
 
 }  // namespace

@@ -132,14 +132,14 @@ class ZAPI ZGlobal {
     /// one ("ZFnMesh" and "ZFnNurbsCurve" only while the shape holds its
     /// geometry, as their constructors require; "ZFnNurbsSurface" for an empty
     /// surface shape too). For data objects: "ZFnMeshData",
-    /// "ZFnNurbsCurveData", "ZFnNurbsSurfaceData", "ZFnMatrixData" or
-    /// "ZFnPointArrayData" as their kind is, followed by "ZFnMesh",
-    /// "ZFnNurbsCurve" or "ZFnNurbsSurface" when the object holds that
-    /// geometry. For attributes "ZFnAttribute", then "ZFnNumericAttribute",
+    /// "ZFnNurbsCurveData", "ZFnNurbsSurfaceData", "ZFnMatrixData",
+    /// "ZFnPointArrayData" or "ZFnPluginData" as their kind is, followed by
+    /// "ZFnMesh", "ZFnNurbsCurve" or "ZFnNurbsSurface" when the object holds
+    /// that geometry. For attributes "ZFnAttribute", then "ZFnNumericAttribute",
     /// "ZFnLightDataAttribute", "ZFnMatrixAttribute", "ZFnUnitAttribute",
     /// "ZFnTypedAttribute" or "ZFnEnumAttribute" as their kind is; "ZFnPlugin"
     /// for a plug-in. A null handle, a deleted node or another object (a text
-    /// or plug-in data value) gets an empty list (with kSuccess). Finding
-    /// whether a shape holds geometry evaluates its output.
+    /// value) gets an empty list (with kSuccess). Finding whether a shape
+    /// holds geometry evaluates its output.
     static ZStatus getFunctionSetList(const ZObject& object, ZStringArray& names);
 };
