@@ -164,8 +164,9 @@ void scaling(benchmark::State& state, int workers, int threads, int aa) {
 }
 
 // 48 frames of an unchanged scene against 48 times one warm frame's pixel work
-// (its render less its set-up). The host keeps no time yet, so a frame is a
-// render of the same scene.
+// (its render less its set-up): a frame is a render of the same scene, without
+// its file (playback_bench renders sequences through "render -s -e", files
+// and all).
 void playback(benchmark::State& state, bool sequence) {
     scene(320, 160);
     How how;
