@@ -9,56 +9,70 @@ using namespace zinnor;
 using namespace zinnor::api;
 
 ZArrayDataHandle::ZArrayDataHandle()
-    : m_node(nullptr), m_attr(nullptr), m_position(0), m_output(false) {}
+    : m_node(nullptr), m_attr(nullptr), m_slot(nullptr), m_position(0), m_output(false) {}
 
 ZArrayDataHandle::ZArrayDataHandle(NodeImpl* node, Attribute* attribute, bool output)
-    : m_node(node), m_attr(attribute), m_position(0), m_output(output) {}
+    : m_node(node),
+      m_attr(attribute),
+      m_slot((node && attribute) ? node->slotFor(attribute) : nullptr),
+      m_position(0),
+      m_output(output) {}
 
 namespace {
-Slot* slotOf(NodeImpl* n, Attribute* a) {
-    return (n && a) ? n->slotFor(a) : nullptr;
+
+ZStatus noArray() {
+    return ZStatus(ZS::kFailure, "no array");
 }
+
+ZStatus noCurrent() {
+    return ZStatus(ZS::kFailure, "no current element");
+}
+
 }  // namespace
 
 unsigned ZArrayDataHandle::elementCount(ZStatus* status) const {
-    Slot* s = slotOf(m_node, m_attr);
-    setStatus(status, s ? ZStatus(ZS::kSuccess) : ZStatus(ZS::kFailure, "no array"));
-    return s ? static_cast<unsigned>(s->elements.size()) : 0;
+    if (!m_slot) {
+        setStatus(status, noArray());
+        return 0;
+    }
+    if (status) *status = ZS::kSuccess;
+    return static_cast<unsigned>(m_slot->elements.size());
 }
 
 unsigned ZArrayDataHandle::elementIndex(ZStatus* status) const {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s || m_position >= s->elements.size()) {
-        setStatus(status, ZStatus(ZS::kFailure, "no current element"));
+    if (!m_slot || m_position >= m_slot->elements.size()) {
+        setStatus(status, noCurrent());
         return 0;
     }
-    setStatus(status, ZS::kSuccess);
-    return s->elements[m_position].index;
+    if (status) *status = ZS::kSuccess;
+    return m_slot->elements[m_position].index;
 }
 
 ZDataHandle ZArrayDataHandle::inputValue(ZStatus* status) const {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s || m_position >= s->elements.size()) {
-        setStatus(status, ZStatus(ZS::kFailure, "no current element"));
+    if (!m_slot || m_position >= m_slot->elements.size()) {
+        setStatus(status, noCurrent());
         return ZDataHandle();
     }
-    Element& e = s->elements[m_position];
-    setStatus(status, ZS::kSuccess);
-    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), false);
+    Element& e = m_slot->elements[m_position];
+    if (status) *status = ZS::kSuccess;
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), false,
+                                 m_attr->reader);
 }
 
 ZDataHandle ZArrayDataHandle::outputValue(ZStatus* status) const {
-    ZDataHandle h = inputValue(status);
-    if (h.isNull()) return h;
-    Slot* s = slotOf(m_node, m_attr);
-    Element& e = s->elements[m_position];
-    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true);
+    if (!m_slot || m_position >= m_slot->elements.size()) {
+        setStatus(status, noCurrent());
+        return ZDataHandle();
+    }
+    Element& e = m_slot->elements[m_position];
+    if (status) *status = ZS::kSuccess;
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true,
+                                 m_attr->reader);
 }
 
 ZStatus ZArrayDataHandle::next() {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s || m_position + 1 >= s->elements.size()) {
-        if (s) m_position = static_cast<unsigned>(s->elements.size());
+    if (!m_slot || m_position + 1 >= m_slot->elements.size()) {
+        if (m_slot) m_position = static_cast<unsigned>(m_slot->elements.size());
         return ZS::kFailure;  // no message: walking off the end is the normal way out of a loop
     }
     ++m_position;
@@ -66,10 +80,9 @@ ZStatus ZArrayDataHandle::next() {
 }
 
 ZStatus ZArrayDataHandle::jumpToElement(unsigned logicalIndex) {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s) return ZStatus(ZS::kFailure, "no array");
-    for (unsigned i = 0; i < s->elements.size(); ++i) {
-        if (s->elements[i].index == logicalIndex) {
+    if (!m_slot) return noArray();
+    for (unsigned i = 0; i < m_slot->elements.size(); ++i) {
+        if (m_slot->elements[i].index == logicalIndex) {
             m_position = i;
             return ZS::kSuccess;
         }
@@ -78,32 +91,31 @@ ZStatus ZArrayDataHandle::jumpToElement(unsigned logicalIndex) {
 }
 
 ZStatus ZArrayDataHandle::jumpToArrayElement(unsigned position) {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s || position >= s->elements.size())
+    if (!m_slot || position >= m_slot->elements.size())
         return ZStatus(ZS::kFailure, "no element at position " + std::to_string(position));
     m_position = position;
     return ZS::kSuccess;
 }
 
 ZDataHandle ZArrayDataHandle::addElement(unsigned logicalIndex, ZStatus* status) {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s) {
-        setStatus(status, ZStatus(ZS::kFailure, "no array"));
+    if (!m_slot) {
+        setStatus(status, noArray());
         return ZDataHandle();
     }
-    Element& e = m_node->ensureElement(*s, logicalIndex);
+    Element& e = m_node->ensureElement(*m_slot, logicalIndex);
     setStatus(status, ZS::kSuccess);
-    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true);
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true,
+                                 m_attr->reader);
 }
 
 ZStatus ZArrayDataHandle::truncate(unsigned count) {
-    if (!m_node || !m_attr) return ZStatus(ZS::kFailure, "no array");
+    if (!m_node || !m_attr) return noArray();
     m_node->truncateElements(m_attr, count);
     return ZS::kSuccess;
 }
 
 ZStatus ZArrayDataHandle::setAllClean() {
-    if (!m_node || !m_attr) return ZStatus(ZS::kFailure, "no array");
+    if (!m_node || !m_attr) return noArray();
     m_node->markClean(m_attr, -1);
     return ZS::kSuccess;
 }

@@ -14,14 +14,6 @@ using namespace zinnor::api;
 
 namespace {
 
-/// Where wrong-typed reads land: a zeroed scratch value per type, re-zeroed on each use.
-template <class T>
-T& scratch() {
-    static T value;
-    value = T();
-    return value;
-}
-
 void typeWarning(const Attribute* a, const char* reader) {
     diagnostics().count("wrongTypeAccess");
     diagnostics().warn(std::string(reader) + " on attribute '" +
@@ -29,18 +21,15 @@ void typeWarning(const Attribute* a, const char* reader) {
                        (a ? a->typeName() : std::string("?")));
 }
 
-bool leafIs(const Attribute* a, ZFnNumericData::Type t) {
-    return a && a->kind == AttrKind::Numeric && a->children.empty() && a->numericType == t;
-}
-
-bool compoundIs(const Attribute* a, ZFnNumericData::Type t) {
-    return a && a->kind == AttrKind::Compound && a->numericType == t;
-}
-
 }  // namespace
 
 ZDataHandle::ZDataHandle()
-    : m_node(nullptr), m_attr(nullptr), m_element(-1), m_data(nullptr), m_output(false) {}
+    : m_node(nullptr),
+      m_attr(nullptr),
+      m_data(nullptr),
+      m_element(-1),
+      m_output(false),
+      m_reader(kNone) {}
 
 ZObject ZDataHandle::attribute() const {
     return handleOf(m_attr);
@@ -50,98 +39,103 @@ ZFnNumericData::Type ZDataHandle::numericType() const {
     return m_attr ? m_attr->numericType : ZFnNumericData::kInvalid;
 }
 
-#define Z_LEAF_READER(fn, T, code)                                                \
-    T& ZDataHandle::fn() const {                                                  \
-        if (m_data && leafIs(m_attr, code)) return *reinterpret_cast<T*>(m_data); \
-        typeWarning(m_attr, #fn);                                                 \
-        return scratch<T>();                                                      \
+namespace {
+
+/// The zeroed scratch value of a reader, re-zeroed on each wrong read.
+template <class T>
+void* zeroed() {
+    static T value;
+    std::memset(static_cast<void*>(&value), 0, sizeof(value));
+    return &value;
+}
+
+template <class T>
+void* identity() {
+    static T value;
+    value.setToIdentity();
+    return &value;
+}
+
+}  // namespace
+
+void* ZDataHandle::misread(unsigned char reader) const {
+    struct Name {
+        const char* text;
+        void* (*scratch)();
+    };
+    Name n{"as", &zeroed<double>};
+    switch (reader) {
+        case kBool:
+            n = {"asBool", &zeroed<bool>};
+            break;
+        case k8Bit:
+            n = {"asChar", &zeroed<char>};
+            break;
+        case kShort:
+            n = {"asShort", &zeroed<short>};
+            break;
+        case kLong:
+            n = {"asLong", &zeroed<int>};
+            break;
+        case kFloat:
+            n = {"asFloat", &zeroed<float>};
+            break;
+        case kDouble:
+            n = {"asDouble", &zeroed<double>};
+            break;
+        case kAsFloatVector:
+            n = {"asFloatVector", &zeroed<ZFloatVector>};
+            break;
+        case kAsVector:
+            n = {"asVector", &zeroed<ZVector>};
+            break;
+        case kFloat2:
+            n = {"asFloat2", &zeroed<float2>};
+            break;
+        case kFloat3:
+            n = {"asFloat3", &zeroed<float3>};
+            break;
+        case kDouble2:
+            n = {"asDouble2", &zeroed<double2>};
+            break;
+        case kDouble3:
+            n = {"asDouble3", &zeroed<double3>};
+            break;
+        case kLong2:
+            n = {"asInt2", &zeroed<int2>};
+            break;
+        case kLong3:
+            n = {"asInt3", &zeroed<int3>};
+            break;
+        case kShort2:
+            n = {"asShort2", &zeroed<short2>};
+            break;
+        case kShort3:
+            n = {"asShort3", &zeroed<short3>};
+            break;
+        case kFloatMatrix:
+            n = {"asFloatMatrix", &identity<ZFloatMatrix>};
+            break;
+        case kDoubleMatrix:
+            n = {"asMatrix", &identity<ZMatrix>};
+            break;
+        default:
+            break;
     }
-Z_LEAF_READER(asBool, bool, ZFnNumericData::kBoolean)
-Z_LEAF_READER(asShort, short, ZFnNumericData::kShort)
-Z_LEAF_READER(asFloat, float, ZFnNumericData::kFloat)
-#undef Z_LEAF_READER
-
-char& ZDataHandle::asChar() const {
-    if (m_data && (leafIs(m_attr, ZFnNumericData::kChar) || leafIs(m_attr, ZFnNumericData::kByte)))
-        return *reinterpret_cast<char*>(m_data);
-    typeWarning(m_attr, "asChar");
-    return scratch<char>();
+    typeWarning(m_attr, n.text);
+    return n.scratch();
 }
 
-int& ZDataHandle::asLong() const {
-    if (m_data && leafIs(m_attr, ZFnNumericData::kLong)) return *reinterpret_cast<int*>(m_data);
-    typeWarning(m_attr, "asLong");
-    return scratch<int>();
-}
-
-int& ZDataHandle::asInt() const {
-    return asLong();
-}
-
-double& ZDataHandle::asDouble() const {
-    if (m_data &&
-        (leafIs(m_attr, ZFnNumericData::kDouble) || (m_attr && m_attr->kind == AttrKind::Unit)))
-        return *reinterpret_cast<double*>(m_data);
-    typeWarning(m_attr, "asDouble");
-    return scratch<double>();
-}
-
-ZFloatVector& ZDataHandle::asFloatVector() const {
-    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Float))
-        return *reinterpret_cast<ZFloatVector*>(m_data);
-    typeWarning(m_attr, "asFloatVector");
-    return scratch<ZFloatVector>();
-}
-
-ZVector& ZDataHandle::asVector() const {
-    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Double))
-        return *reinterpret_cast<ZVector*>(m_data);
-    typeWarning(m_attr, "asVector");
-    return scratch<ZVector>();
-}
-
-#define Z_ARRAY_READER(fn, T, code)                                                   \
-    T& ZDataHandle::fn() const {                                                      \
-        if (m_data && compoundIs(m_attr, code)) return *reinterpret_cast<T*>(m_data); \
-        typeWarning(m_attr, #fn);                                                     \
-        static T zero;                                                                \
-        std::memset(&zero, 0, sizeof(zero));                                          \
-        return zero;                                                                  \
-    }
-Z_ARRAY_READER(asFloat2, float2, ZFnNumericData::k2Float)
-Z_ARRAY_READER(asFloat3, float3, ZFnNumericData::k3Float)
-Z_ARRAY_READER(asDouble2, double2, ZFnNumericData::k2Double)
-Z_ARRAY_READER(asDouble3, double3, ZFnNumericData::k3Double)
-Z_ARRAY_READER(asInt2, int2, ZFnNumericData::k2Long)
-Z_ARRAY_READER(asInt3, int3, ZFnNumericData::k3Long)
-Z_ARRAY_READER(asShort2, short2, ZFnNumericData::k2Short)
-Z_ARRAY_READER(asShort3, short3, ZFnNumericData::k3Short)
-#undef Z_ARRAY_READER
-
-ZFloatMatrix& ZDataHandle::asFloatMatrix() const {
-    if (m_data && m_attr->kind == AttrKind::Matrix && m_attr->matrixType == 0)
-        return *reinterpret_cast<ZFloatMatrix*>(m_data);
-    typeWarning(m_attr, "asFloatMatrix");
-    static ZFloatMatrix identity;
-    identity.setToIdentity();
-    return identity;
-}
-
-ZMatrix& ZDataHandle::asMatrix() const {
-    if (m_data && m_attr->kind == AttrKind::Matrix && m_attr->matrixType == 1)
-        return *reinterpret_cast<ZMatrix*>(m_data);
-    if (m_data && m_attr->kind == AttrKind::Typed && m_attr->dataKind == DataKind::Matrix) {
+ZMatrix& ZDataHandle::matrixData() const {
+    if (m_reader == kTyped && m_attr->dataKind == DataKind::Matrix) {
         auto* d = dynamic_cast<MatrixData*>(storedData(m_data));
         if (d) return d->value;
     }
-    typeWarning(m_attr, "asMatrix");
-    static ZMatrix identity;
-    identity.setToIdentity();
-    return identity;
+    return *static_cast<ZMatrix*>(misread(kDoubleMatrix));
 }
 
 ZString ZDataHandle::asString() const {
-    if (m_data && m_attr->kind == AttrKind::Typed) {
+    if (m_reader == kTyped) {
         if (auto* s = dynamic_cast<StringData*>(storedData(m_data))) return ZString(s->value);
         return ZString();
     }
@@ -150,7 +144,7 @@ ZString ZDataHandle::asString() const {
 }
 
 ZObject ZDataHandle::data() const {
-    if (m_data && m_attr->kind == AttrKind::Typed) return handleOf(storedData(m_data));
+    if (m_reader == kTyped) return handleOf(storedData(m_data));
     return ZObject();
 }
 
@@ -184,7 +178,7 @@ void ZDataHandle::set(int v) const {
     writeLeaves(m_attr, m_data, {static_cast<double>(v)});
 }
 void ZDataHandle::set(float v) const {
-    if (m_data && leafIs(m_attr, ZFnNumericData::kFloat)) {
+    if (m_reader == kFloat) {
         *reinterpret_cast<float*>(m_data) = v;
         return;
     }
@@ -194,7 +188,7 @@ void ZDataHandle::set(double v) const {
     writeLeaves(m_attr, m_data, {v});
 }
 void ZDataHandle::set(float a, float b, float c) const {
-    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Float)) {
+    if (m_reader == kFloat3) {
         *reinterpret_cast<ZFloatVector*>(m_data) = ZFloatVector(a, b, c);
         return;
     }
@@ -253,15 +247,27 @@ ZStatus ZDataHandle::set(const ZObject& d) const {
     return ZS::kSuccess;
 }
 
-ZDataHandle ZDataHandle::child(const ZObject& attribute) const {
-    Attribute* c = attr(attribute);
-    if (!m_data || !c || !c->isDescendantOf(m_attr) || c->storageRoot != m_attr->storageRoot)
+namespace {
+
+/// A handle on `c` below `h`'s attribute `parent`, or null.
+inline ZDataHandle childHandle(NodeImpl* node, Attribute* parent, int element, unsigned char* data,
+                               bool output, const ObjectImpl* object) {
+    if (!data || !object || object->category() != ObjectImpl::Category::Attribute)
         return ZDataHandle();
-    return ZDataHandle(m_node, c, m_element, m_data + (c->offset - m_attr->offset), m_output);
+    auto* c = const_cast<Attribute*>(static_cast<const Attribute*>(object));
+    if (!parent->containsInRoot(c)) return ZDataHandle();
+    return ApiAccess::dataHandle(node, c, element, data + (c->offset - parent->offset), output,
+                                 c->reader);
+}
+
+}  // namespace
+
+ZDataHandle ZDataHandle::child(const ZObject& attribute) const {
+    return childHandle(m_node, m_attr, m_element, m_data, m_output, ApiAccess::impl(attribute));
 }
 
 ZDataHandle ZDataHandle::child(const ZPlug& plug) const {
-    return child(plug.attribute());
+    return childHandle(m_node, m_attr, m_element, m_data, m_output, ApiAccess::plugAttribute(plug));
 }
 
 void ZDataHandle::setClean() const {

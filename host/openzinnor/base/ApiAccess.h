@@ -28,19 +28,34 @@ struct ApiAccess {
     static void attachHostNode(ZPxNode& node, NodeImpl* host) { node.attachHostNode(host); }
 
     static ZDataBlock dataBlock(NodeImpl* node) { return ZDataBlock(node); }
+    /// A handle on `data`, the value of `attribute` (whose reader code is `reader`).
     static ZDataHandle dataHandle(NodeImpl* node, Attribute* attribute, int element,
-                                  unsigned char* data, bool output) {
-        return ZDataHandle(node, attribute, element, data, output);
+                                  unsigned char* data, bool output, unsigned char reader) {
+        return ZDataHandle(node, attribute, element, data, output, reader);
     }
     static unsigned char* rawData(const ZDataHandle& handle) { return handle.rawData(); }
     static ZArrayDataHandle arrayDataHandle(NodeImpl* node, Attribute* attribute, bool output) {
         return ZArrayDataHandle(node, attribute, output);
     }
+    /// The reader codes of ZDataHandle, for the host to give each attribute its own.
+    using Reader = ZDataHandle::Reader;
 
     static ZPlug plug(const ZObject& node, const ZObject& attribute, int element) {
         return ZPlug(node, attribute, element);
     }
+    /// A plug that refers to `node` and `attribute` without holding them, for
+    /// a caller that keeps both alive for as long as the plug exists (the
+    /// plug handed to compute). Copies of it hold their objects as usual.
+    static ZPlug borrowedPlug(ObjectImpl* node, ObjectImpl* attribute, int element) {
+        return ZPlug(ZPlug::kBorrowed, node, attribute, element);
+    }
     static int elementIndex(const ZPlug& plug) { return plug.elementIndex(); }
+    static ObjectImpl* plugNode(const ZPlug& plug) { return plug.m_node.impl(); }
+    static ObjectImpl* plugAttribute(const ZPlug& plug) { return plug.m_attribute.impl(); }
+    /// Makes `object` refer to `impl` without taking a reference, or let go of
+    /// its object without releasing one (the two halves of a borrowed handle).
+    static void borrow(ZObject& object, ObjectImpl* impl) { object.m_impl = impl; }
+    static void forget(ZObject& object) { object.m_impl = nullptr; }
 
     static void addArg(ZArgList& args, const std::string& text, bool isFlag, bool isNumber) {
         args.addArg(text, isFlag, isNumber);

@@ -1,7 +1,10 @@
 #include "dg/Attribute.h"
 
+#include "base/ApiAccess.h"
+
 #include <Foundation/ZFloatMatrix.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -297,16 +300,82 @@ void Attribute::measure() {
     size = alignUp(at, align);
 }
 
+namespace {
+
+using Reader = ApiAccess::Reader;
+
+/// The one ZDataHandle reader that accepts values of `a`.
+unsigned char readerOf(const Attribute* a) {
+    switch (a->kind) {
+        case AttrKind::Numeric:
+            if (!a->children.empty()) break;
+            switch (a->numericType) {
+                case ZFnNumericData::kBoolean:
+                    return Reader::kBool;
+                case ZFnNumericData::kChar:
+                case ZFnNumericData::kByte:
+                    return Reader::k8Bit;
+                case ZFnNumericData::kShort:
+                    return Reader::kShort;
+                case ZFnNumericData::kLong:
+                    return Reader::kLong;
+                case ZFnNumericData::kFloat:
+                    return Reader::kFloat;
+                case ZFnNumericData::kDouble:
+                    return Reader::kDouble;
+                default:
+                    return Reader::kOther;
+            }
+        case AttrKind::Unit:
+            return Reader::kDouble;
+        case AttrKind::Compound:
+            switch (a->numericType) {
+                case ZFnNumericData::k2Float:
+                    return Reader::kFloat2;
+                case ZFnNumericData::k3Float:
+                    return Reader::kFloat3;
+                case ZFnNumericData::k2Double:
+                    return Reader::kDouble2;
+                case ZFnNumericData::k3Double:
+                    return Reader::kDouble3;
+                case ZFnNumericData::k2Long:
+                    return Reader::kLong2;
+                case ZFnNumericData::k3Long:
+                    return Reader::kLong3;
+                case ZFnNumericData::k2Short:
+                    return Reader::kShort2;
+                case ZFnNumericData::k3Short:
+                    return Reader::kShort3;
+                default:
+                    return Reader::kOther;
+            }
+        case AttrKind::Matrix:
+            return a->matrixType == 0 ? Reader::kFloatMatrix : Reader::kDoubleMatrix;
+        case AttrKind::Typed:
+            return Reader::kTyped;
+        case AttrKind::Enum:
+        case AttrKind::Message:
+            break;
+    }
+    return Reader::kOther;
+}
+
+}  // namespace
+
 void Attribute::place(Attribute* root, uint32_t base, int& counter) {
     storageRoot = root;
     offset = base;
     subIndex = counter++;
+    reader = readerOf(this);
+    arrayBelow = false;
     for (auto& c : children) {
         if (c->isArray()) {
             c->layoutAsRoot();
+            arrayBelow = true;
             continue;
         }
         c->place(root, base + c->localOffset, counter);
+        arrayBelow = arrayBelow || c->arrayBelow;
     }
     subtreeSize = counter - subIndex;
     laidOut = true;
@@ -420,6 +489,66 @@ bool copyByPosition(const Attribute* from, const unsigned char* src, const Attri
         }
     }
     return true;
+}
+
+FloatPlan::FloatPlan(const Attribute* a) : m_leaves(a->leaves.size()) {
+    for (size_t i = 0; i < a->leaves.size(); ++i) {
+        const Leaf& leaf = a->leaves[i];
+        const Attribute* l = leaf.attribute;
+        ZFnNumericData::Type t = ZFnNumericData::kInvalid;
+        if (l->kind == AttrKind::Numeric) t = l->numericType;
+        if (l->kind == AttrKind::Unit) t = ZFnNumericData::kDouble;
+        if (t == ZFnNumericData::kFloat && !m_runs.empty()) {
+            Run& last = m_runs.back();
+            if (last.type == ZFnNumericData::kFloat &&
+                last.offset + last.count * sizeof(float) == leaf.offset) {
+                ++last.count;
+                continue;
+            }
+        }
+        m_runs.push_back({leaf.offset, static_cast<uint32_t>(i), 1, t});
+    }
+}
+
+size_t FloatPlan::read(const unsigned char* base, float* out, size_t count) const {
+    const size_t k = std::min(count, m_leaves);
+    for (const Run& r : m_runs) {
+        if (r.first >= k) break;
+        const size_t n = std::min<size_t>(r.count, k - r.first);
+        if (r.type == ZFnNumericData::kFloat)
+            std::memcpy(out + r.first, base + r.offset, n * sizeof(float));
+        else
+            out[r.first] = static_cast<float>(readNumber(base + r.offset, r.type));
+    }
+    return k;
+}
+
+CopyPlan::CopyPlan(const Attribute* from, const Attribute* to) : m_from(from), m_to(to) {
+    if (from->leaves.size() != to->leaves.size()) return;
+    for (size_t i = 0; i < from->leaves.size(); ++i) {
+        const Attribute* a = from->leaves[i].attribute;
+        const Attribute* b = to->leaves[i].attribute;
+        uint32_t size = 0;
+        if (numberLike(a) && numberLike(b) && storageType(a) == storageType(b))
+            size = numericSize(storageType(a));
+        else if (a->kind == AttrKind::Matrix && b->kind == AttrKind::Matrix &&
+                 a->matrixType == b->matrixType)
+            size = a->size;
+        else if (a->kind == AttrKind::Message && b->kind == AttrKind::Message)
+            continue;
+        else
+            return;  // converts, or shares typed data
+        const uint32_t s = from->leaves[i].offset, d = to->leaves[i].offset;
+        if (!m_blocks.empty()) {
+            Block& last = m_blocks.back();
+            if (last.from + last.size == s && last.to + last.size == d) {
+                last.size += size;
+                continue;
+            }
+        }
+        if (size) m_blocks.push_back({s, d, size});
+    }
+    m_general = false;
 }
 
 void releaseData(const Attribute* root, unsigned char* block) {

@@ -8,12 +8,14 @@
 #include <OpenZinnor/ZFnNumericData.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace zinnor {
 
 class NodeType;
+class NodeImpl;
 class DataObject;
 
 enum class AttrKind { Numeric, Compound, Matrix, Typed, Enum, Unit, Message };
@@ -99,9 +101,12 @@ class Attribute : public ObjectImpl {
     std::string typeName() const;
 
     // --- ownership ---------------------------------------------------------
-    NodeType* ownerType = nullptr;  ///< set when added to a node type
-    bool dynamic = false;           ///< added to single nodes
-    int index = -1;                 ///< position in the owning type's attribute list
+    NodeType* ownerType = nullptr;    ///< set when added to a node type
+    NodeImpl* dynamicNode = nullptr;  ///< the one node a dynamic attribute is on
+    bool dynamic = false;             ///< on a single node (dynamicNode)
+    /// Position in the owning type's attribute list; for a dynamic attribute,
+    /// the type's attribute count plus its position among the node's dynamic ones.
+    int index = -1;
 
     // --- layout (fixed when the attribute's tree is laid out) ----------------
     uint32_t size = 0;
@@ -117,6 +122,15 @@ class Attribute : public ObjectImpl {
     std::vector<unsigned char> defaults;  ///< storage roots: the default bytes of one value/element
     std::vector<uint32_t> dataOffsets;    ///< storage roots: offsets of typed-data pointers
     bool laidOut = false;
+    bool arrayBelow = false;   ///< an array attribute lies below this one (stored on its own)
+    unsigned char reader = 0;  ///< which ZDataHandle readers accept the value (fixed at layout)
+
+    /// Whether `other` lies strictly below this attribute in the same storage
+    /// root (pre-order positions make it a range test).
+    bool containsInRoot(const Attribute* other) const {
+        return other->storageRoot == storageRoot && other->subIndex > subIndex &&
+               other->subIndex < subIndex + subtreeSize;
+    }
 
     // --- evaluation ----------------------------------------------------------
     bool computed = false;            ///< an affects target, or above or below one
@@ -148,6 +162,73 @@ bool copyByPosition(const Attribute* from, const unsigned char* src, const Attri
                     unsigned char* dst);
 /// Whether values of `from` can be copied into `to` by position.
 bool sameShape(const Attribute* from, const Attribute* to);
+
+/// A precomputed way to move floats in and out of an attribute's leaves, as the
+/// renderer does per sample: float leaves that lie one after another are one
+/// block copy; any other number is converted on its own.
+class FloatPlan {
+  public:
+    FloatPlan() = default;
+    /// The plan of `a`'s leaves, in order.
+    explicit FloatPlan(const Attribute* a);
+    /// Number of leaves the plan covers.
+    size_t leaves() const { return m_leaves; }
+    /// Writes the first min(count, leaves) values; leaves that hold no number
+    /// (typed data, matrices) are skipped.
+    void write(unsigned char* base, const float* values, size_t count) const {
+        for (const Run& r : m_runs) {
+            if (r.first >= count) break;
+            if (r.type == ZFnNumericData::kFloat) {
+                const size_t n = r.first + r.count <= count ? r.count : count - r.first;
+                std::memcpy(base + r.offset, values + r.first, n * sizeof(float));
+            } else if (r.type == ZFnNumericData::kBoolean) {
+                const float v = values[r.first];
+                base[r.offset] = (v != 0.0f && v == v) ? 1 : 0;
+            } else {
+                writeNumber(base + r.offset, r.type, values[r.first]);
+            }
+        }
+    }
+    /// Reads up to `count` leaves as floats; a leaf that holds no number reads 0.
+    /// Returns how many were read.
+    size_t read(const unsigned char* base, float* out, size_t count) const;
+
+  private:
+    struct Run {
+        uint32_t offset;            ///< of the first leaf
+        uint32_t first;             ///< index of the first leaf
+        uint32_t count;             ///< leaves in the run (1 unless floats)
+        ZFnNumericData::Type type;  ///< kInvalid for a leaf that holds no number
+    };
+    std::vector<Run> m_runs;
+    size_t m_leaves = 0;
+};
+
+/// A precomputed by-position copy between two attributes of the same shape
+/// (what a connection does each time its destination is pulled): numbers of
+/// the same type and matrices of the same precision are block copies; other
+/// leaves convert or share typed data as copyByPosition does.
+class CopyPlan {
+  public:
+    CopyPlan() = default;
+    CopyPlan(const Attribute* from, const Attribute* to);
+    void copy(const unsigned char* src, unsigned char* dst) const {
+        if (m_general) {
+            copyByPosition(m_from, src, m_to, dst);
+            return;
+        }
+        for (const Block& b : m_blocks) std::memcpy(dst + b.to, src + b.from, b.size);
+    }
+
+  private:
+    struct Block {
+        uint32_t from, to, size;
+    };
+    const Attribute* m_from = nullptr;
+    const Attribute* m_to = nullptr;
+    bool m_general = true;  ///< some leaf converts or shares data: copy leaf by leaf
+    std::vector<Block> m_blocks;
+};
 
 /// Reference bookkeeping for typed-data pointers held in storage.
 void releaseData(const Attribute* root, unsigned char* block);

@@ -8,6 +8,7 @@
 namespace zinnor {
 class NodeImpl;
 class Attribute;
+struct Slot;
 }  // namespace zinnor
 
 /// A position in the elements of an array attribute of a node.
@@ -25,6 +26,9 @@ class Attribute;
 ///
 /// The element handles it gives are valid until elements of the array are
 /// added or removed (`addElement`, `truncate`); get them again afterwards.
+///
+/// Cost: the array's storage is found once, when the handle is made; walking
+/// it (elementCount, inputValue, next) checks nothing else.
 ///
 /// Threading: the host's thread, inside `compute`.
 ///
@@ -96,6 +100,7 @@ class ZAPI ZArrayDataHandle {
   private:
     zinnor::NodeImpl* m_node;
     zinnor::Attribute* m_attr;
+    zinnor::Slot* m_slot;  ///< the array's storage in the node
     unsigned m_position;
     bool m_output;
 };

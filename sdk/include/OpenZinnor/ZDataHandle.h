@@ -47,6 +47,11 @@ typedef short short3[3];
 /// on each, and counts a host warning ("asFloat on attribute 'x' of type
 /// double"); the readers have no status of their own.
 ///
+/// Cost: the handle is checked once, when it is made; the number and matrix
+/// readers are inline and compare one type code kept in the handle before
+/// returning the reference (only a wrong read calls into the host). They are
+/// meant to be called freely on the per-sample path.
+///
 /// Writing: on an output handle the references are writable and the `set`
 /// calls store values; write, then call `setClean`. The host does not stop
 /// writes through an input handle, but such a write changes the stored value
@@ -78,52 +83,55 @@ class ZAPI ZDataHandle {
     ZFnNumericData::Type numericType() const;
 
     /// A boolean attribute (kBoolean).
-    bool& asBool() const;
+    bool& asBool() const { return read<bool>(kBool); }
     /// An 8-bit attribute (kChar or kByte).
-    char& asChar() const;
+    char& asChar() const { return read<char>(k8Bit); }
     /// A 16-bit integer attribute (kShort).
-    short& asShort() const;
+    short& asShort() const { return read<short>(kShort); }
     /// A 32-bit integer attribute (kLong, also called kInt).
-    int& asLong() const;
+    int& asLong() const { return read<int>(kLong); }
     /// The same as asLong.
-    int& asInt() const;
+    int& asInt() const { return read<int>(kLong); }
     /// A float attribute (kFloat).
-    float& asFloat() const;
+    float& asFloat() const { return read<float>(kFloat); }
     /// A double attribute (kDouble) or a unit attribute (ZFnUnitAttribute; angles
     /// in radians).
-    double& asDouble() const;
+    double& asDouble() const { return read<double>(kDouble); }
     /// A compound of three floats (k3Float: a colour, a normal, a point) as a
     /// vector; x, y, z are the three children in order.
-    ZFloatVector& asFloatVector() const;
+    ZFloatVector& asFloatVector() const { return read<ZFloatVector>(kFloat3, kAsFloatVector); }
     /// A compound of three doubles (k3Double, three unit attributes included) as
     /// a vector.
-    ZVector& asVector() const;
+    ZVector& asVector() const { return read<ZVector>(kDouble3, kAsVector); }
     /// A compound of two floats (k2Float).
-    float2& asFloat2() const;
+    float2& asFloat2() const { return read<float2>(kFloat2); }
     /// A compound of three floats (k3Float).
-    float3& asFloat3() const;
+    float3& asFloat3() const { return read<float3>(kFloat3); }
     /// A compound of two doubles (k2Double).
-    double2& asDouble2() const;
+    double2& asDouble2() const { return read<double2>(kDouble2); }
     /// A compound of three doubles (k3Double).
-    double3& asDouble3() const;
+    double3& asDouble3() const { return read<double3>(kDouble3); }
     /// A compound of two 32-bit integers (k2Long).
-    int2& asInt2() const;
+    int2& asInt2() const { return read<int2>(kLong2); }
     /// A compound of three 32-bit integers (k3Long).
-    int3& asInt3() const;
+    int3& asInt3() const { return read<int3>(kLong3); }
     /// A compound of two 16-bit integers (k2Short).
-    short2& asShort2() const;
+    short2& asShort2() const { return read<short2>(kShort2); }
     /// A compound of three 16-bit integers (k3Short).
-    short3& asShort3() const;
+    short3& asShort3() const { return read<short3>(kShort3); }
     /// A float matrix attribute (ZFnMatrixAttribute::kFloat; identity by
     /// default). A wrong read gives a scratch identity.
-    ZFloatMatrix& asFloatMatrix() const;
+    ZFloatMatrix& asFloatMatrix() const { return read<ZFloatMatrix>(kFloatMatrix); }
     /// A double matrix attribute (ZFnMatrixAttribute::kDouble), or the matrix of
     /// the matrix data held by a typed attribute. The data case returns a
     /// reference into the data object itself, which other plugs may share: to
     /// give such an attribute a new value, use `set(const ZMatrix&)`. A wrong
     /// read (also a typed attribute holding no matrix data) gives a scratch
     /// identity.
-    ZMatrix& asMatrix() const;
+    ZMatrix& asMatrix() const {
+        if (m_reader == kDoubleMatrix) return *reinterpret_cast<ZMatrix*>(m_data);
+        return matrixData();
+    }
     /// The text of the string data held by a typed attribute; "" when it holds
     /// no data or other data (no warning then). Any other attribute gives "" and
     /// counts a warning. Returned by value.
@@ -186,20 +194,66 @@ class ZAPI ZDataHandle {
   private:
     friend struct zinnor::ApiAccess;
 
+    /// Which readers accept the value: fixed by the host for each attribute
+    /// when its type is laid out, and copied into the handle.
+    enum Reader : unsigned char {
+        kNone = 0,  ///< a null handle
+        kBool,
+        k8Bit,  ///< kChar and kByte
+        kShort,
+        kLong,
+        kFloat,
+        kDouble,  ///< kDouble and unit attributes
+        kFloat2,
+        kFloat3,
+        kDouble2,
+        kDouble3,
+        kLong2,
+        kLong3,
+        kShort2,
+        kShort3,
+        kFloatMatrix,
+        kDoubleMatrix,
+        kTyped,
+        kOther  ///< no number or matrix reader accepts it
+    };
+    /// Which reader was used, for a wrong read's warning (the Reader, or one
+    /// of these where two readers share a code).
+    enum ReaderName : unsigned char { kAsFloatVector = 100, kAsVector };
+
     /// Host side.
     ZDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, int elementIndex,
-                unsigned char* data, bool output)
+                unsigned char* data, bool output, unsigned char reader)
         : m_node(node),
           m_attr(attribute),
-          m_element(elementIndex),
           m_data(data),
-          m_output(output) {}
+          m_element(elementIndex),
+          m_output(output),
+          m_reader(reader) {}
     unsigned char* rawData() const { return m_data; }
+
+    /// The reader for values of `code`: the stored value, or a wrong read
+    /// reported under `name`.
+    template <class T>
+    T& read(unsigned char code, unsigned char name) const {
+        if (m_reader == code) return *reinterpret_cast<T*>(m_data);
+        return *static_cast<T*>(misread(name));
+    }
+    template <class T>
+    T& read(unsigned char code) const {
+        return read<T>(code, code);
+    }
+    /// A wrong read: counts the warning and returns the scratch value for the
+    /// reader named.
+    void* misread(unsigned char reader) const;
+    /// asMatrix of anything but a double matrix: matrix data, or a wrong read.
+    ZMatrix& matrixData() const;
 
   private:
     zinnor::NodeImpl* m_node;
     zinnor::Attribute* m_attr;
-    int m_element;  ///< logical index of the array element the value lives in, or -1
     unsigned char* m_data;
+    int m_element;  ///< logical index of the array element the value lives in, or -1
     bool m_output;
+    unsigned char m_reader;  ///< a Reader
 };

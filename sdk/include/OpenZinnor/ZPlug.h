@@ -78,8 +78,9 @@ class ZAPI ZPlug {
     ZString partialName(bool useLongNames = true) const;
 
     /// Whether the plug's attribute is `attribute` (identity of the attribute
-    /// record; node and element index are not compared).
-    bool operator==(const ZObject& attribute) const;
+    /// record; node and element index are not compared). Inline: one pointer
+    /// comparison, cheap enough for compute's test of the plug asked for.
+    bool operator==(const ZObject& attribute) const { return m_attribute == attribute; }
     bool operator!=(const ZObject& attribute) const { return !(*this == attribute); }
     /// Same node, same attribute and same element index (none counts as an index).
     bool operator==(const ZPlug& other) const;
@@ -149,10 +150,11 @@ class ZAPI ZPlug {
                          ZStatus* status = nullptr) const;
 
     /// Reads a single number (a numeric, enum or unit attribute: angles in
-    /// radians), after evaluating it, converted to the argument's type as C++
-    /// converts a double (fractions dropped toward zero, a boolean true for any
-    /// non-zero value; a value outside a short's or int's range has no defined
-    /// result). An array plug without an index reads its first element. On
+    /// radians), after evaluating it, converted to the argument's type:
+    /// fractions dropped toward zero, a boolean true for any non-zero value, and
+    /// for a short or an int a value outside its range saturates at the
+    /// nearest limit (NaN reads 0), as values stored into such attributes do.
+    /// An array plug without an index reads its first element. On
     /// failure `value` is left unchanged and the status is:
     /// - kInvalidParameter "the plug is null" (a null plug, a deleted node, an
     ///   attribute not on the node);
@@ -224,10 +226,16 @@ class ZAPI ZPlug {
 
     /// Host side.
     ZPlug(const ZObject& node, const ZObject& attribute, int elementIndex);
+    /// Host side: the plug the host hands to compute refers to its node and
+    /// attribute without holding references (the host keeps both alive for the
+    /// call); a copy holds them as any plug does.
+    enum BorrowTag { kBorrowed };
+    ZPlug(BorrowTag, zinnor::ObjectImpl* node, zinnor::ObjectImpl* attribute, int elementIndex);
     int elementIndex() const { return m_index; }
 
   private:
     ZObject m_node;
     ZObject m_attribute;
     int m_index;  ///< logical index of the array element on the path, or -1
+    bool m_borrowed = false;
 };
