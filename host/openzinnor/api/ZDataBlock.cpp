@@ -12,18 +12,20 @@ using namespace zinnor::api;
 
 namespace {
 
-/// The attribute behind a handle, without copying the handle.
-inline Attribute* attrOf(const ObjectImpl* o) {
-    return (o && o->category() == ObjectImpl::Category::Attribute)
-               ? const_cast<Attribute*>(static_cast<const Attribute*>(o))
-               : nullptr;
+/// The attribute behind a handle's object, without copying the handle.
+inline Attribute* attrOf(const ObjectHead* o) {
+    return (o && o->m_attribute) ? attributeFrom(o->m_attribute) : nullptr;
 }
 
-/// The type's own attribute outside arrays: the entry, or null for every other case.
+inline NodeImpl* nodeOf(NodeHead* head) {
+    return static_cast<NodeImpl*>(head);
+}
+
+/// The type's own value outside arrays: the entry, or null for every other case.
 inline const AttrEntry* plainEntry(const NodeImpl* node, const Attribute* a) {
     if (!node || !a || a->ownerType != node->type) return nullptr;
     const AttrEntry& e = node->type->table[static_cast<size_t>(a->index)];
-    return (e.attr && !(e.flags & AttrEntry::kInArray)) ? &e : nullptr;
+    return (e.flags & AttrEntry::kValue) ? &e : nullptr;
 }
 
 ZStatus notOnNode() {
@@ -64,110 +66,132 @@ __attribute__((noinline)) ZDataHandle makeHandleSlow(NodeImpl* node, Attribute* 
 
 /// The plug's node is this block's: plugs of other nodes are refused.
 inline bool onNode(const NodeImpl* node, const ZPlug& plug) {
-    return ApiAccess::plugNode(plug) == node;
+    return ApiAccess::plugNode(plug) == static_cast<const ObjectHead*>(node);
 }
 
 }  // namespace
 
-ZDataHandle ZDataBlock::inputValue(const ZObject& attribute, ZStatus* status) {
+// The common reads (ZDataBlock::inputValue and outputValue of an attribute of
+// the node's type outside arrays, clean, no status asked for) are inline in
+// the header; these are the rest.
+
+ZDataBlock::Found ZDataBlock::input(const ZObject& attribute, ZStatus* status) {
+    NodeImpl* node = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::impl(attribute));
-    if (const AttrEntry* e = plainEntry(m_node, a)) {
-        if (m_node->stampDirty(e->state)) m_node->evaluateDirty(a, -1);
+    if (const AttrEntry* e = plainEntry(node, a)) {
+        if (node->stampDirty(*e)) node->evaluateDirty(a, -1);
         if (status) *status = ZS::kSuccess;
-        return ApiAccess::dataHandle(m_node, a, -1, m_node->plainData(*e), false, e->reader);
+        return {node->plainData(*e), -1};
     }
-    if (m_node && a && m_node->owns(a) && !(a->isArray())) m_node->evaluate(a, -1);
-    return makeHandleSlow(m_node, a, -1, false, status);
+    if (node && a && node->owns(a) && !(a->isArray())) node->evaluate(a, -1);
+    const ZDataHandle h = makeHandleSlow(node, a, -1, false, status);
+    return {ApiAccess::rawData(h), ApiAccess::element(h)};
+}
+
+ZDataBlock::Found ZDataBlock::output(const ZObject& attribute, ZStatus* status) {
+    NodeImpl* node = nodeOf(m_node);
+    Attribute* a = attrOf(ApiAccess::impl(attribute));
+    if (const AttrEntry* e = plainEntry(node, a)) {
+        if (status) *status = ZS::kSuccess;
+        return {node->plainData(*e), -1};
+    }
+    const ZDataHandle h = makeHandleSlow(node, a, -1, true, status);
+    return {ApiAccess::rawData(h), ApiAccess::element(h)};
 }
 
 ZDataHandle ZDataBlock::inputValue(const ZPlug& plug, ZStatus* status) {
-    if (!onNode(m_node, plug)) {
+    NodeImpl* n = nodeOf(m_node);
+    if (!onNode(n, plug)) {
         setStatus(status, plugNotOnNode());
         return ZDataHandle();
     }
     Attribute* a = attrOf(ApiAccess::plugAttribute(plug));
     const int element = ApiAccess::elementIndex(plug);
-    if (m_node && a && m_node->owns(a)) m_node->evaluate(a, element);
-    if (const AttrEntry* e = plainEntry(m_node, a)) {
+    if (n && a && n->owns(a)) n->evaluate(a, element);
+    if (const AttrEntry* e = plainEntry(n, a)) {
         if (status) *status = ZS::kSuccess;
-        return ApiAccess::dataHandle(m_node, a, -1, m_node->plainData(*e), false, e->reader);
+        return ApiAccess::dataHandle(n, a, -1, n->plainData(*e), false, e->reader);
     }
-    return makeHandleSlow(m_node, a, element, false, status);
-}
-
-ZDataHandle ZDataBlock::outputValue(const ZObject& attribute, ZStatus* status) {
-    Attribute* a = attrOf(ApiAccess::impl(attribute));
-    if (const AttrEntry* e = plainEntry(m_node, a)) {
-        if (status) *status = ZS::kSuccess;
-        return ApiAccess::dataHandle(m_node, a, -1, m_node->plainData(*e), true, e->reader);
-    }
-    return makeHandleSlow(m_node, a, -1, true, status);
+    return makeHandleSlow(n, a, element, false, status);
 }
 
 ZDataHandle ZDataBlock::outputValue(const ZPlug& plug, ZStatus* status) {
-    if (!onNode(m_node, plug)) {
+    NodeImpl* n = nodeOf(m_node);
+    if (!onNode(n, plug)) {
         setStatus(status, plugNotOnNode());
         return ZDataHandle();
     }
     Attribute* a = attrOf(ApiAccess::plugAttribute(plug));
-    if (const AttrEntry* e = plainEntry(m_node, a)) {
+    if (const AttrEntry* e = plainEntry(n, a)) {
         if (status) *status = ZS::kSuccess;
-        return ApiAccess::dataHandle(m_node, a, -1, m_node->plainData(*e), true, e->reader);
+        return ApiAccess::dataHandle(n, a, -1, n->plainData(*e), true, e->reader);
     }
-    return makeHandleSlow(m_node, a, ApiAccess::elementIndex(plug), true, status);
+    return makeHandleSlow(n, a, ApiAccess::elementIndex(plug), true, status);
 }
 
 ZArrayDataHandle ZDataBlock::inputArrayValue(const ZObject& attribute, ZStatus* status) {
+    NodeImpl* n = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::impl(attribute));
-    if (!m_node || !a || !m_node->owns(a) || !a->isArray()) {
+    // The common case: an array of the node's type that is clean.
+    if (a && a->ownerType == n->type && !status) {
+        const AttrEntry& e = n->type->table[static_cast<size_t>(a->index)];
+        if ((e.flags & AttrEntry::kArray) && !n->arrayDirty(a))
+            return ApiAccess::arrayDataHandle(n, a, n->slotAt(e), false);
+    }
+    if (!n || !a || !n->owns(a) || !a->isArray()) {
         setStatus(status, ZStatus(ZS::kInvalidParameter, "not an array attribute of this node"));
         return ZArrayDataHandle();
     }
-    m_node->evaluateArray(a);
+    n->evaluateArray(a);
     if (status) *status = ZS::kSuccess;
-    return ApiAccess::arrayDataHandle(m_node, a, false);
+    return ApiAccess::arrayDataHandle(n, a, false);
 }
 
 ZArrayDataHandle ZDataBlock::outputArrayValue(const ZObject& attribute, ZStatus* status) {
+    NodeImpl* n = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::impl(attribute));
-    if (!m_node || !a || !m_node->owns(a) || !a->isArray()) {
+    if (!n || !a || !n->owns(a) || !a->isArray()) {
         setStatus(status, ZStatus(ZS::kInvalidParameter, "not an array attribute of this node"));
         return ZArrayDataHandle();
     }
     if (status) *status = ZS::kSuccess;
-    return ApiAccess::arrayDataHandle(m_node, a, true);
+    return ApiAccess::arrayDataHandle(n, a, true);
 }
 
 ZStatus ZDataBlock::setClean(const ZPlug& plug) {
+    NodeImpl* n = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::plugAttribute(plug));
-    if (!m_node || !a || !m_node->owns(a) || !onNode(m_node, plug)) return plugNotOnNode();
-    m_node->markClean(a, ApiAccess::elementIndex(plug));
+    if (!n || !a || !n->owns(a) || !onNode(n, plug)) return plugNotOnNode();
+    n->markClean(a, ApiAccess::elementIndex(plug));
     return ZS::kSuccess;
 }
 
 ZStatus ZDataBlock::setClean(const ZObject& attribute) {
+    NodeImpl* n = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::impl(attribute));
-    if (!m_node || !a || !m_node->owns(a)) return notOnNode();
-    m_node->markClean(a, -1);
+    if (!n || !a || !n->owns(a)) return notOnNode();
+    n->markClean(a, -1);
     return ZS::kSuccess;
 }
 
 bool ZDataBlock::isClean(const ZObject& attribute, ZStatus* status) const {
+    NodeImpl* n = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::impl(attribute));
-    if (!m_node || !a || !m_node->owns(a)) {
+    if (!n || !a || !n->owns(a)) {
         setStatus(status, notOnNode());
         return false;
     }
     setStatus(status, ZS::kSuccess);
-    return !m_node->isDirty(a, -1);
+    return !n->isDirty(a, -1);
 }
 
 bool ZDataBlock::isClean(const ZPlug& plug, ZStatus* status) const {
+    NodeImpl* n = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::plugAttribute(plug));
-    if (!m_node || !a || !m_node->owns(a) || !onNode(m_node, plug)) {
+    if (!n || !a || !n->owns(a) || !onNode(n, plug)) {
         setStatus(status, plugNotOnNode());
         return false;
     }
     setStatus(status, ZS::kSuccess);
-    return !m_node->isDirty(a, ApiAccess::elementIndex(plug));
+    return !n->isDirty(a, ApiAccess::elementIndex(plug));
 }

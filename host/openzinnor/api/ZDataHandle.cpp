@@ -14,6 +14,10 @@ using namespace zinnor::api;
 
 namespace {
 
+Attribute* attrOf(const AttributeHead* head) {
+    return attributeFrom(head);
+}
+
 void typeWarning(const Attribute* a, const char* reader) {
     diagnostics().count("wrongTypeAccess");
     diagnostics().warn(std::string(reader) + " on attribute '" +
@@ -23,20 +27,12 @@ void typeWarning(const Attribute* a, const char* reader) {
 
 }  // namespace
 
-ZDataHandle::ZDataHandle()
-    : m_node(nullptr),
-      m_attr(nullptr),
-      m_data(nullptr),
-      m_element(-1),
-      m_output(false),
-      m_reader(kNone) {}
-
 ZObject ZDataHandle::attribute() const {
-    return handleOf(m_attr);
+    return handleOf(attrOf(m_attr));
 }
 
 ZFnNumericData::Type ZDataHandle::numericType() const {
-    return m_attr ? m_attr->numericType : ZFnNumericData::kInvalid;
+    return attrOf(m_attr) ? attrOf(m_attr)->numericType : ZFnNumericData::kInvalid;
 }
 
 namespace {
@@ -58,7 +54,7 @@ void* identity() {
 
 }  // namespace
 
-void* ZDataHandle::misread(unsigned char reader) const {
+void* ZDataHandle::misread(const AttributeHead* attribute, unsigned char reader) {
     struct Name {
         const char* text;
         void* (*scratch)();
@@ -122,16 +118,17 @@ void* ZDataHandle::misread(unsigned char reader) const {
         default:
             break;
     }
-    typeWarning(m_attr, n.text);
+    typeWarning(attrOf(attribute), n.text);
     return n.scratch();
 }
 
-ZMatrix& ZDataHandle::matrixData() const {
-    if (m_reader == kTyped && m_attr->dataKind == DataKind::Matrix) {
-        auto* d = dynamic_cast<MatrixData*>(storedData(m_data));
+ZMatrix& ZDataHandle::matrixData(const AttributeHead* attribute, unsigned char* data,
+                                 unsigned char reader) {
+    if (reader == kTyped && attrOf(attribute)->dataKind == DataKind::Matrix) {
+        auto* d = dynamic_cast<MatrixData*>(storedData(data));
         if (d) return d->value;
     }
-    return *static_cast<ZMatrix*>(misread(kDoubleMatrix));
+    return *static_cast<ZMatrix*>(misread(attribute, kDoubleMatrix));
 }
 
 ZString ZDataHandle::asString() const {
@@ -139,7 +136,7 @@ ZString ZDataHandle::asString() const {
         if (auto* s = dynamic_cast<StringData*>(storedData(m_data))) return ZString(s->value);
         return ZString();
     }
-    typeWarning(m_attr, "asString");
+    typeWarning(attrOf(m_attr), "asString");
     return ZString();
 }
 
@@ -169,34 +166,34 @@ void writeLeaves(Attribute* a, unsigned char* p, std::initializer_list<double> v
 }  // namespace
 
 void ZDataHandle::set(bool v) const {
-    writeLeaves(m_attr, m_data, {v ? 1.0 : 0.0});
+    writeLeaves(attrOf(m_attr), m_data, {v ? 1.0 : 0.0});
 }
 void ZDataHandle::set(short v) const {
-    writeLeaves(m_attr, m_data, {static_cast<double>(v)});
+    writeLeaves(attrOf(m_attr), m_data, {static_cast<double>(v)});
 }
 void ZDataHandle::set(int v) const {
-    writeLeaves(m_attr, m_data, {static_cast<double>(v)});
+    writeLeaves(attrOf(m_attr), m_data, {static_cast<double>(v)});
 }
 void ZDataHandle::set(float v) const {
     if (m_reader == kFloat) {
         *reinterpret_cast<float*>(m_data) = v;
         return;
     }
-    writeLeaves(m_attr, m_data, {static_cast<double>(v)});
+    writeLeaves(attrOf(m_attr), m_data, {static_cast<double>(v)});
 }
 void ZDataHandle::set(double v) const {
-    writeLeaves(m_attr, m_data, {v});
+    writeLeaves(attrOf(m_attr), m_data, {v});
 }
 void ZDataHandle::set(float a, float b, float c) const {
     if (m_reader == kFloat3) {
         *reinterpret_cast<ZFloatVector*>(m_data) = ZFloatVector(a, b, c);
         return;
     }
-    writeLeaves(m_attr, m_data,
+    writeLeaves(attrOf(m_attr), m_data,
                 {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
 }
 void ZDataHandle::set(double a, double b, double c) const {
-    writeLeaves(m_attr, m_data, {a, b, c});
+    writeLeaves(attrOf(m_attr), m_data, {a, b, c});
 }
 void ZDataHandle::set(const ZFloatVector& v) const {
     set(v.x, v.y, v.z);
@@ -206,39 +203,41 @@ void ZDataHandle::set(const ZVector& v) const {
 }
 
 void ZDataHandle::set(const ZFloatMatrix& v) const {
-    if (!m_data || m_attr->kind != AttrKind::Matrix) return typeWarning(m_attr, "set(matrix)");
-    if (m_attr->matrixType == 0)
+    if (!m_data || attrOf(m_attr)->kind != AttrKind::Matrix)
+        return typeWarning(attrOf(m_attr), "set(matrix)");
+    if (attrOf(m_attr)->matrixType == 0)
         *reinterpret_cast<ZFloatMatrix*>(m_data) = v;
     else
         *reinterpret_cast<ZMatrix*>(m_data) = ZMatrix(v);
 }
 
 void ZDataHandle::set(const ZMatrix& v) const {
-    if (!m_data) return typeWarning(m_attr, "set(matrix)");
-    if (m_attr->kind == AttrKind::Matrix) {
-        if (m_attr->matrixType == 0)
+    if (!m_data) return typeWarning(attrOf(m_attr), "set(matrix)");
+    if (attrOf(m_attr)->kind == AttrKind::Matrix) {
+        if (attrOf(m_attr)->matrixType == 0)
             *reinterpret_cast<ZFloatMatrix*>(m_data) = ZFloatMatrix(v);
         else
             *reinterpret_cast<ZMatrix*>(m_data) = v;
         return;
     }
-    if (m_attr->kind == AttrKind::Typed && m_attr->dataKind == DataKind::Matrix) {
+    if (attrOf(m_attr)->kind == AttrKind::Typed && attrOf(m_attr)->dataKind == DataKind::Matrix) {
         auto* d = new MatrixData;
         d->value = v;
         storeData(m_data, d);
         return;
     }
-    typeWarning(m_attr, "set(matrix)");
+    typeWarning(attrOf(m_attr), "set(matrix)");
 }
 
 void ZDataHandle::set(const ZString& v) const {
-    if (!m_data || m_attr->kind != AttrKind::Typed) return typeWarning(m_attr, "set(string)");
+    if (!m_data || attrOf(m_attr)->kind != AttrKind::Typed)
+        return typeWarning(attrOf(m_attr), "set(string)");
     storeData(m_data, new StringData(v.str()));
 }
 
 ZStatus ZDataHandle::set(const ZObject& d) const {
-    if (!m_data || m_attr->kind != AttrKind::Typed) {
-        typeWarning(m_attr, "set(data)");
+    if (!m_data || attrOf(m_attr)->kind != AttrKind::Typed) {
+        typeWarning(attrOf(m_attr), "set(data)");
         return ZStatus(ZS::kInvalidParameter, "not a typed attribute");
     }
     auto* data = objectAs<DataObject>(d);
@@ -247,29 +246,11 @@ ZStatus ZDataHandle::set(const ZObject& d) const {
     return ZS::kSuccess;
 }
 
-namespace {
-
-/// A handle on `c` below `h`'s attribute `parent`, or null.
-inline ZDataHandle childHandle(NodeImpl* node, Attribute* parent, int element, unsigned char* data,
-                               bool output, const ObjectImpl* object) {
-    if (!data || !object || object->category() != ObjectImpl::Category::Attribute)
-        return ZDataHandle();
-    auto* c = const_cast<Attribute*>(static_cast<const Attribute*>(object));
-    if (!parent->containsInRoot(c)) return ZDataHandle();
-    return ApiAccess::dataHandle(node, c, element, data + (c->offset - parent->offset), output,
-                                 c->reader);
-}
-
-}  // namespace
-
-ZDataHandle ZDataHandle::child(const ZObject& attribute) const {
-    return childHandle(m_node, m_attr, m_element, m_data, m_output, ApiAccess::impl(attribute));
-}
-
 ZDataHandle ZDataHandle::child(const ZPlug& plug) const {
-    return childHandle(m_node, m_attr, m_element, m_data, m_output, ApiAccess::plugAttribute(plug));
+    return childOf(ApiAccess::plugAttribute(plug));
 }
 
-void ZDataHandle::setClean() const {
-    if (m_node && m_attr) m_node->markClean(m_attr, m_element);
+void ZDataHandle::clean() const {
+    if (m_node && attrOf(m_attr))
+        static_cast<NodeImpl*>(m_node)->markClean(attrOf(attrOf(m_attr)), m_element);
 }

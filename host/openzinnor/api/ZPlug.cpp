@@ -73,18 +73,8 @@ ZStatus writeValue(const ZObject& node, const ZObject& attribute, int element, d
 
 }  // namespace
 
-ZPlug::ZPlug() : m_index(-1) {}
-ZPlug::ZPlug(const ZObject& node, const ZObject& attribute)
-    : m_node(node), m_attribute(attribute), m_index(-1) {}
 ZPlug::ZPlug(const ZObject& node, const ZObject& attribute, int elementIndex)
     : m_node(node), m_attribute(attribute), m_index(elementIndex) {}
-ZPlug::ZPlug(BorrowTag, ObjectImpl* node, ObjectImpl* attribute, int elementIndex)
-    : m_index(elementIndex), m_borrowed(true) {
-    ApiAccess::borrow(m_node, node);
-    ApiAccess::borrow(m_attribute, attribute);
-}
-ZPlug::ZPlug(const ZPlug& other)
-    : m_node(other.m_node), m_attribute(other.m_attribute), m_index(other.m_index) {}
 ZPlug& ZPlug::operator=(const ZPlug& other) {
     if (this == &other) return *this;
     if (m_borrowed) {
@@ -96,12 +86,6 @@ ZPlug& ZPlug::operator=(const ZPlug& other) {
     m_attribute = other.m_attribute;
     m_index = other.m_index;
     return *this;
-}
-ZPlug::~ZPlug() {
-    if (m_borrowed) {
-        ApiAccess::forget(m_node);
-        ApiAccess::forget(m_attribute);
-    }
 }
 
 bool ZPlug::isNull() const {

@@ -12,7 +12,9 @@
 namespace zinnor {
 
 Attribute::Attribute(AttrKind k, std::string ln, std::string sn)
-    : ObjectImpl(Category::Attribute), kind(k), longName(std::move(ln)), shortName(std::move(sn)) {}
+    : ObjectImpl(Category::Attribute), kind(k), longName(std::move(ln)), shortName(std::move(sn)) {
+    m_attribute = this;
+}
 
 Attribute::~Attribute() {
     // A child may outlive its compound (a handle to it alone); it then has no parent.
@@ -362,8 +364,9 @@ unsigned char readerOf(const Attribute* a) {
 
 }  // namespace
 
-void Attribute::place(Attribute* root, uint32_t base, int& counter) {
-    storageRoot = root;
+void Attribute::place(Attribute* top, uint32_t base, int& counter) {
+    storageRoot = top;
+    root = top;
     offset = base;
     subIndex = counter++;
     reader = readerOf(this);
@@ -374,7 +377,7 @@ void Attribute::place(Attribute* root, uint32_t base, int& counter) {
             arrayBelow = true;
             continue;
         }
-        c->place(root, base + c->localOffset, counter);
+        c->place(top, base + c->localOffset, counter);
         arrayBelow = arrayBelow || c->arrayBelow;
     }
     subtreeSize = counter - subIndex;
@@ -508,19 +511,6 @@ FloatPlan::FloatPlan(const Attribute* a) : m_leaves(a->leaves.size()) {
         }
         m_runs.push_back({leaf.offset, static_cast<uint32_t>(i), 1, t});
     }
-}
-
-size_t FloatPlan::read(const unsigned char* base, float* out, size_t count) const {
-    const size_t k = std::min(count, m_leaves);
-    for (const Run& r : m_runs) {
-        if (r.first >= k) break;
-        const size_t n = std::min<size_t>(r.count, k - r.first);
-        if (r.type == ZFnNumericData::kFloat)
-            std::memcpy(out + r.first, base + r.offset, n * sizeof(float));
-        else
-            out[r.first] = static_cast<float>(readNumber(base + r.offset, r.type));
-    }
-    return k;
 }
 
 CopyPlan::CopyPlan(const Attribute* from, const Attribute* to) : m_from(from), m_to(to) {

@@ -57,7 +57,7 @@ struct Leaf {
     uint32_t offset;  ///< from the start of the storage root (or array element)
 };
 
-class Attribute : public ObjectImpl {
+class Attribute : public ObjectImpl, public AttributeHead {
   public:
     static constexpr Category kCategory = Category::Attribute;
     Attribute(AttrKind kind, std::string longName, std::string shortName);
@@ -104,26 +104,31 @@ class Attribute : public ObjectImpl {
     NodeType* ownerType = nullptr;    ///< set when added to a node type
     NodeImpl* dynamicNode = nullptr;  ///< the one node a dynamic attribute is on
     bool dynamic = false;             ///< on a single node (dynamicNode)
-    /// Position in the owning type's attribute list; for a dynamic attribute,
-    /// the type's attribute count plus its position among the node's dynamic ones.
-    int index = -1;
+    // `index` (in the head): position in the owning type's attribute list; for
+    // a dynamic attribute, the type's attribute count plus its position among
+    // the node's dynamic ones.
+    /// Copies the owner into the head after ownerType or dynamicNode changed.
+    void syncOwner() {
+        owner =
+            ownerType ? static_cast<const void*>(ownerType) : static_cast<const void*>(dynamicNode);
+    }
 
     // --- layout (fixed when the attribute's tree is laid out) ----------------
+    // In the head: `offset` from the start of its storage root or array
+    // element, `subIndex` (pre-order position under the storage root),
+    // `subtreeSize` (attributes under and including this one in its storage
+    // root), `root` (the storage root) and `reader`.
     uint32_t size = 0;
     uint32_t align = 1;
-    uint32_t offset = 0;       ///< from the start of its storage root or array element
     uint32_t localOffset = 0;  ///< from the start of its parent
     Attribute* storageRoot =
         nullptr;               ///< top attribute, or the nearest array attribute at or above
-    int subIndex = 0;          ///< pre-order position under the storage root
     int slot = -1;             ///< storage roots of a type: position in the type's slots
-    int subtreeSize = 1;       ///< attributes under (and including) this one in its storage root
     std::vector<Leaf> leaves;  ///< leaves of this attribute, offsets from its own start
     std::vector<unsigned char> defaults;  ///< storage roots: the default bytes of one value/element
     std::vector<uint32_t> dataOffsets;    ///< storage roots: offsets of typed-data pointers
     bool laidOut = false;
-    bool arrayBelow = false;   ///< an array attribute lies below this one (stored on its own)
-    unsigned char reader = 0;  ///< which ZDataHandle readers accept the value (fixed at layout)
+    bool arrayBelow = false;  ///< an array attribute lies below this one (stored on its own)
 
     /// Whether `other` lies strictly below this attribute in the same storage
     /// root (pre-order positions make it a range test).
@@ -149,6 +154,11 @@ class Attribute : public ObjectImpl {
     void place(Attribute* root, uint32_t base, int& counter);
     void collectLeaves(std::vector<Leaf>& out, uint32_t base);
 };
+
+/// The attribute whose head this is.
+inline Attribute* attributeFrom(const AttributeHead* head) {
+    return const_cast<Attribute*>(static_cast<const Attribute*>(head));
+}
 
 /// Size in bytes of a numeric leaf type (0 for compound codes).
 uint32_t numericSize(ZFnNumericData::Type type);
@@ -180,7 +190,7 @@ class FloatPlan {
             if (r.first >= count) break;
             if (r.type == ZFnNumericData::kFloat) {
                 const size_t n = r.first + r.count <= count ? r.count : count - r.first;
-                std::memcpy(base + r.offset, values + r.first, n * sizeof(float));
+                copyFloats(base + r.offset, values + r.first, n);
             } else if (r.type == ZFnNumericData::kBoolean) {
                 const float v = values[r.first];
                 base[r.offset] = (v != 0.0f && v == v) ? 1 : 0;
@@ -191,9 +201,32 @@ class FloatPlan {
     }
     /// Reads up to `count` leaves as floats; a leaf that holds no number reads 0.
     /// Returns how many were read.
-    size_t read(const unsigned char* base, float* out, size_t count) const;
+    size_t read(const unsigned char* base, float* out, size_t count) const {
+        const size_t k = count < m_leaves ? count : m_leaves;
+        for (const Run& r : m_runs) {
+            if (r.first >= k) break;
+            if (r.type == ZFnNumericData::kFloat) {
+                const size_t n = r.first + r.count <= k ? r.count : k - r.first;
+                copyFloats(out + r.first, base + r.offset, n);
+            } else {
+                out[r.first] = static_cast<float>(readNumber(base + r.offset, r.type));
+            }
+        }
+        return k;
+    }
 
   private:
+    /// A short block of floats; the usual three without a library call.
+    static void copyFloats(void* to, const void* from, size_t n) {
+        if (n == 3) {
+            std::memcpy(to, from, 3 * sizeof(float));
+        } else if (n == 2) {
+            std::memcpy(to, from, 2 * sizeof(float));
+        } else {
+            std::memcpy(to, from, n * sizeof(float));
+        }
+    }
+
     struct Run {
         uint32_t offset;            ///< of the first leaf
         uint32_t first;             ///< index of the first leaf

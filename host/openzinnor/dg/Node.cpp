@@ -71,6 +71,7 @@ ZStatus NodeImpl::construct() {
     resizeState();
     m_stamps.assign(type->stateCount, kSteady);
     m_volatile = type->computedStates;
+    m_rootStamps.assign(type->stateCount, 0);
     // Every computed output starts dirty.
     for (Attribute* a : type->computedAttrs) setBit(a, -1, true);
     connectionsChanged();
@@ -109,11 +110,13 @@ void NodeImpl::destroy() {
         t->dynamicNode = nullptr;
         t->dynamic = false;
         t->index = -1;
+        t->syncOwner();
     }
     m_dynamic.clear();
     m_dynamicAll.clear();
     m_dynamicTable.clear();
     m_replay.clear();
+    std::fill(m_rootData.begin(), m_rootData.end(), nullptr);
     ++m_layoutVersion;
     m_alive = false;
 }
@@ -161,6 +164,7 @@ void NodeImpl::rebuildDynamicTable(const std::vector<uint32_t>& oldStamps,
     m_volatile.resize(type->stateCount);
     m_stamps.resize(count, kSteady);
     m_volatile.resize(count, 0);
+    m_rootStamps.assign(count, 0);
     m_dirty.assign(static_cast<size_t>(base) + m_dynamicAll.size(), 0);
     std::copy(oldDirty.begin(), oldDirty.begin() + base, m_dirty.begin());
     m_visit.assign(m_dirty.size(), 0);
@@ -170,13 +174,14 @@ void NodeImpl::rebuildDynamicTable(const std::vector<uint32_t>& oldStamps,
         if (was >= base && static_cast<size_t>(was) < oldDirty.size())
             m_dirty[static_cast<size_t>(base) + i] = oldDirty[static_cast<size_t>(was)];
         const AttrEntry& now = m_dynamicTable[i];
-        if (now.flags & AttrEntry::kInArray) continue;
+        if (!(now.flags & AttrEntry::kValue)) continue;
         for (const AttrEntry& old : oldEntries) {
-            if (old.attr != m_dynamicAll[i] || (old.flags & AttrEntry::kInArray)) continue;
+            if (old.attr != m_dynamicAll[i] || !(old.flags & AttrEntry::kValue)) continue;
             m_stamps[now.state] = oldStamps[old.state];
             m_volatile[now.state] = oldVolatile[old.state];
         }
     }
+    refreshRoots();
 }
 
 ZStatus NodeImpl::addDynamic(Attribute* a) {
@@ -208,6 +213,7 @@ ZStatus NodeImpl::addDynamic(Attribute* a) {
             names.push_back(n);
         }
     }
+    materializeRoots();
     const std::vector<uint32_t> oldStamps = m_stamps;
     const std::vector<uint8_t> oldVolatile = m_volatile;
     const std::vector<AttrEntry> oldEntries = m_dynamicTable;
@@ -216,6 +222,7 @@ ZStatus NodeImpl::addDynamic(Attribute* a) {
     for (Attribute* t : tree) {
         t->dynamic = true;
         t->dynamicNode = this;
+        t->syncOwner();
         m_dynamicAll.push_back(t);
         if (t->storageRoot == t) {
             m_dynamicSlots.push_back(std::make_unique<Slot>());
@@ -274,6 +281,7 @@ ZStatus NodeImpl::removeDynamic(Attribute* a) {
             ++r;
         }
     }
+    materializeRoots();
     const std::vector<uint32_t> oldStamps = m_stamps;
     const std::vector<uint8_t> oldVolatile = m_volatile;
     const std::vector<AttrEntry> oldEntries = m_dynamicTable;
@@ -285,6 +293,7 @@ ZStatus NodeImpl::removeDynamic(Attribute* a) {
         t->dynamic = false;
         t->dynamicNode = nullptr;
         t->index = -1;
+        t->syncOwner();
     }
     rebuildDynamicTable(oldStamps, oldVolatile, oldEntries);
     m_dynamic.erase(it);
@@ -321,7 +330,7 @@ unsigned char* NodeImpl::valuePtr(Attribute* a, int element, bool create) {
     if (!e) return nullptr;
     Slot* slot = slotAt(*e);
     if (!slot) return nullptr;
-    if (!(e->flags & AttrEntry::kInArray)) return slot->data.data() + e->offset;
+    if (e->flags & AttrEntry::kValue) return slot->data.data() + e->offset;
     if (element < 0) {
         // A child of an array without an element: the first element stands in.
         if (slot->elements.empty()) return nullptr;
@@ -383,8 +392,16 @@ void NodeImpl::truncateElements(Attribute* array, uint32_t count) {
 void NodeImpl::setBit(const Attribute* a, int element, bool dirty) {
     const AttrEntry* e = entry(a);
     if (!e) return;
-    if (!(e->flags & AttrEntry::kInArray)) {
-        m_stamps[e->state] = dirty ? 0 : cleanStamp(e->state);
+    if (e->flags & AttrEntry::kValue) {
+        if (dirty) {
+            // The root's own stamp may be answering for this one: hand the
+            // state back to the stamps first.
+            if (m_rootStamps[e->root] >= epoch)
+                if (const AttrEntry* top = entry(a->storageRoot)) materializeRoot(*top);
+            m_stamps[e->state] = 0;
+        } else {
+            m_stamps[e->state] = cleanStamp(e->state);
+        }
         return;
     }
     setBitInArray(a, *e, element, dirty);
@@ -406,7 +423,7 @@ void NodeImpl::setBitInArray(const Attribute* a, const AttrEntry& e, int element
 bool NodeImpl::isDirtySlow(const Attribute* a, int element) const {
     const AttrEntry* e = entry(a);
     if (!e) return false;
-    if (!(e->flags & AttrEntry::kInArray)) return stampDirty(e->state);
+    if (e->flags & AttrEntry::kValue) return stampDirty(*e);
     const Slot* slot = const_cast<NodeImpl*>(this)->slotAt(*e);
     if (!slot) return false;
     if (element >= 0) {
@@ -462,7 +479,43 @@ void NodeImpl::markCleanSlow(Attribute* a, int element) {
     }
 }
 
+void NodeImpl::materializeRoot(const AttrEntry& top) {
+    uint32_t& r = m_rootStamps[top.state];
+    if (r >= epoch)
+        for (uint32_t i = 0; i < top.stateCount; ++i) m_stamps[top.state + i] = epoch;
+    r = 0;
+}
+
+void NodeImpl::materializeRoots() {
+    for (const AttrEntry& e : type->table)
+        if (e.flags & AttrEntry::kTop) materializeRoot(e);
+    for (const AttrEntry& e : m_dynamicTable)
+        if (e.flags & AttrEntry::kTop) materializeRoot(e);
+}
+
+void NodeImpl::refreshRoots() {
+    m_rootData.assign(m_stamps.size(), nullptr);
+    m_rootVolatile.assign(m_stamps.size(), 0);
+    auto refresh = [this](const AttrEntry& e) {
+        if (!(e.flags & AttrEntry::kTop)) return;
+        Slot* slot = slotAt(e);
+        m_rootData[e.state] = slot ? slot->data.data() : nullptr;
+        bool all = true;
+        for (uint32_t i = 0; i < e.stateCount; ++i) all = all && m_volatile[e.state + i];
+        m_rootVolatile[e.state] = all;
+    };
+    for (const AttrEntry& e : type->table) refresh(e);
+    for (const AttrEntry& e : m_dynamicTable) refresh(e);
+    NodeHead::type = type;
+    table = type->table.data();
+    stamps = m_stamps.data();
+    rootStamps = m_rootStamps.data();
+    rootVolatile = m_rootVolatile.data();
+    rootData = m_rootData.data();
+}
+
 void NodeImpl::connectionsChanged() {
+    materializeRoots();
     std::vector<uint8_t> now(m_stamps.size(), 0);
     std::copy(type->computedStates.begin(), type->computedStates.end(), now.begin());
     m_replay.clear();
@@ -476,29 +529,32 @@ void NodeImpl::connectionsChanged() {
         }
         std::fill(now.begin() + e->state, now.begin() + e->state + e->stateCount, 1);
         for (Attribute* p = c->dstAttr->parent; p; p = p->parent)
-            if (const AttrEntry* pe = entry(p); pe && !(pe->flags & AttrEntry::kInArray))
+            if (const AttrEntry* pe = entry(p); pe && (pe->flags & AttrEntry::kValue))
                 now[pe->state] = 1;
     }
     // Attributes that join or leave the reset keep their clean state.
     for (size_t i = 0; i < now.size(); ++i) {
         uint32_t& s = m_stamps[i];
-        if (m_volatile[i] && !now[i]) s = s >= m_epoch ? kSteady : 0;
-        if (!m_volatile[i] && now[i]) s = s == 0 ? 0 : m_epoch;
+        if (m_volatile[i] && !now[i]) s = s >= epoch ? kSteady : 0;
+        if (!m_volatile[i] && now[i]) s = s == 0 ? 0 : epoch;
     }
     m_volatile = std::move(now);
+    refreshRoots();
     ++m_layoutVersion;
 }
 
 void NodeImpl::rebaseEpoch() {
+    materializeRoots();
     for (uint32_t& s : m_stamps)
-        if (s != kSteady) s = s >= m_epoch ? 1 : 0;
-    m_epoch = 1;
+        if (s != kSteady) s = s >= epoch ? 1 : 0;
+    epoch = 1;
 }
 
-void NodeImpl::setSampleEpochForTest(uint32_t epoch) {
+void NodeImpl::setSampleEpochForTest(uint32_t value) {
+    materializeRoots();
     for (size_t i = 0; i < m_stamps.size(); ++i)
-        if (m_volatile[i]) m_stamps[i] = m_stamps[i] >= m_epoch ? epoch : 0;
-    m_epoch = epoch;
+        if (m_volatile[i]) m_stamps[i] = m_stamps[i] >= epoch ? value : 0;
+    epoch = value;
 }
 
 void NodeImpl::replayReset() {
@@ -549,25 +605,31 @@ bool NodeImpl::pull(Attribute* a, int element) {
     return pulled;
 }
 
+namespace {
+
+/// The plug-in's compute; nothing it throws leaves here.
+ZStatus callCompute(ZPxNode* user, const ZPlug& plug, ZDataBlock& block, const NodeImpl& node,
+                    const Attribute* a) {
+    try {
+        return user ? user->compute(plug, block) : ZStatus(ZS::kUnknownParameter);
+    } catch (...) {
+        return ZStatus(ZS::kFailure,
+                       "compute of '" + node.name + "." + a->path() + "' threw an exception");
+    }
+}
+
+}  // namespace
+
 ZStatus NodeImpl::runCompute(Attribute* a, int element) {
     for (const Active& act : m_computing)
         if (act.attr == a && act.element == element)
-            return ZS::kSuccess;  // already running: use the stored value
+            return ZStatus(ZS::kSuccess);  // already running: use the stored value
     m_computing.push_back({a, element});
     // The plug refers to the node and the attribute without holding them: the
     // node is held here and the attribute by its type.
     const Ref<NodeImpl> keep(refCount() ? this : nullptr);
-    ZStatus status;
-    {
-        const ZPlug plug = ApiAccess::borrowedPlug(this, a, element);
-        ZDataBlock block = ApiAccess::dataBlock(this);
-        try {
-            status = user ? user->compute(plug, block) : ZStatus(ZS::kUnknownParameter);
-        } catch (...) {
-            status = ZStatus(ZS::kFailure,
-                             "compute of '" + name + "." + a->path() + "' threw an exception");
-        }
-    }
+    ZDataBlock block = ApiAccess::dataBlock(this);
+    ZStatus status = callCompute(user, ApiAccess::borrowedPlug(this, a, element), block, *this, a);
     m_computing.pop_back();
     ++computeCount;
     if (status == ZS::kSuccess && isDirty(a, element)) {

@@ -63,9 +63,12 @@ class NodeExtension {
 /// (markAllDirty) dirties the volatile attributes, those it would otherwise
 /// dirty one by one (computed ones, connected inputs and their relatives), by
 /// advancing the epoch: an attribute is dirty when its stamp is below the
-/// epoch. Edit-time propagation sets and clears stamps as a bit would be. Array
-/// elements keep a byte per attribute, and an array a byte for itself.
-class NodeImpl : public ObjectImpl {
+/// epoch. A storage root whose attributes are all volatile is cleaned as a
+/// whole by stamping its top alone; its attributes answer through it until the
+/// next reset or until one of them is dirtied again. Edit-time propagation
+/// sets and clears stamps as a bit would be. Array elements keep a byte per
+/// attribute, and an array a byte for itself.
+class NodeImpl : public ObjectImpl, public NodeHead {
   public:
     static constexpr Category kCategory = Category::Node;
     static constexpr uint32_t kSteady = 0xffffffffu;
@@ -130,14 +133,9 @@ class NodeImpl : public ObjectImpl {
             return e.slot < m_dynamicSlots.size() ? m_dynamicSlots[e.slot].get() : nullptr;
         return e.slot < m_slots.size() ? &m_slots[e.slot] : nullptr;
     }
-    /// The bytes of an attribute outside arrays (an entry with kInArray clear)
-    /// of a node that is not destroyed.
-    unsigned char* plainData(const AttrEntry& e) {
-        return ((e.flags & AttrEntry::kDynamic) ? m_dynamicSlots[e.slot]->data
-                                                : m_slots[e.slot].data)
-                   .data() +
-               e.offset;
-    }
+    /// The bytes of a value outside arrays (an entry with kValue) of a node
+    /// that is not destroyed.
+    unsigned char* plainData(const AttrEntry& e) { return m_rootData[e.root] + e.offset; }
     Element* findElement(Slot& slot, uint32_t index);
     Element& ensureElement(Slot& slot, uint32_t index);
     /// Removes one element (and the connections into or out of it).
@@ -153,37 +151,53 @@ class NodeImpl : public ObjectImpl {
     bool isDirty(const Attribute* a, int element) const {
         if (a->ownerType == type) {
             const AttrEntry& e = type->table[static_cast<size_t>(a->index)];
-            if (!(e.flags & AttrEntry::kInArray) && e.attr) return stampDirty(e.state);
+            if (e.flags & AttrEntry::kValue) return stampDirty(e);
         }
         return isDirtySlow(a, element);
     }
-    bool stampDirty(uint32_t state) const { return m_stamps[state] < m_epoch; }
+    /// Whether a value outside arrays is dirty: its stamp is below the epoch,
+    /// and its storage root was not cleaned as a whole since.
+    bool stampDirty(const AttrEntry& e) const {
+        return m_stamps[e.state] < epoch && m_rootStamps[e.root] < epoch;
+    }
+    /// Whether an array attribute of this node is dirty as a whole.
+    bool arrayDirty(const Attribute* array) const {
+        return m_dirty[static_cast<size_t>(array->index)] != 0;
+    }
     /// Dirties (a, element), its descendants and its ancestors.
     void markDirty(Attribute* a, int element);
     /// Cleans (a, element) and its descendants.
     void markClean(Attribute* a, int element) {
         if (const AttrEntry* e = entry(a); e && e->plain()) {
-            cleanRange(*e);
+            cleanValue(*e);
             return;
         }
         markCleanSlow(a, element);
     }
-    /// Cleans an attribute outside arrays with nothing stored on its own below it.
-    void cleanRange(const AttrEntry& e) {
+    /// Cleans a value outside arrays with nothing stored on its own below it:
+    /// the top of a storage root reset per sample is one store (its stamps
+    /// answer through it), anything else its own range of stamps.
+    void cleanValue(const AttrEntry& e) {
+        const uint32_t now = epoch;
+        if ((e.flags & AttrEntry::kTop) && m_rootVolatile[e.state]) {
+            m_rootStamps[e.state] = now;
+            return;
+        }
         uint32_t* s = m_stamps.data() + e.state;
+        const uint32_t n = e.stateCount;
         if (e.flags & AttrEntry::kComputed) {
-            for (uint32_t i = 0; i < e.stateCount; ++i) s[i] = m_epoch;
+            for (uint32_t i = 0; i < n; ++i) s[i] = now;
         } else {
             const uint8_t* v = m_volatile.data() + e.state;
-            for (uint32_t i = 0; i < e.stateCount; ++i) s[i] = v[i] ? m_epoch : kSteady;
+            for (uint32_t i = 0; i < n; ++i) s[i] = v[i] ? now : kSteady;
         }
     }
     /// Dirties every computed attribute and every connected input (the
     /// renderer's per-sample reset): one step of the epoch, and those stored
     /// in array elements one by one.
     void markAllDirty() {
-        if (m_epoch == kSteady - 1) rebaseEpoch();
-        ++m_epoch;
+        if (epoch == kSteady - 1) rebaseEpoch();
+        ++epoch;
         if (!m_replay.empty()) replayReset();
     }
     /// Recomputes what the per-sample reset dirties after `incoming` changed;
@@ -207,8 +221,8 @@ class NodeImpl : public ObjectImpl {
     int attrIndex(const Attribute* a) const { return owns(a) ? a->index : -1; }
 
     /// Test support: the sample epoch, and moving it (to reach its wrap-around).
-    uint32_t sampleEpoch() const { return m_epoch; }
-    void setSampleEpochForTest(uint32_t epoch);
+    uint32_t sampleEpoch() const { return epoch; }
+    void setSampleEpochForTest(uint32_t value);
 
   private:
     const AttrEntry* dynamicEntry(const Attribute* a) const;
@@ -217,7 +231,7 @@ class NodeImpl : public ObjectImpl {
     void setBitInArray(const Attribute* a, const AttrEntry& e, int element, bool dirty);
     void setSubtree(Attribute* a, int element, bool dirty);
     void markCleanSlow(Attribute* a, int element);
-    uint32_t cleanStamp(uint32_t state) const { return m_volatile[state] ? m_epoch : kSteady; }
+    uint32_t cleanStamp(uint32_t state) const { return m_volatile[state] ? epoch : kSteady; }
     bool pull(Attribute* a, int element);
     ZStatus runCompute(Attribute* a, int element);
     void initSlot(Slot& slot, Attribute* root);
@@ -228,6 +242,13 @@ class NodeImpl : public ObjectImpl {
                              const std::vector<AttrEntry>& oldEntries);
     void rebaseEpoch();
     void replayReset();
+    /// Gives every stamp of a storage root cleaned as a whole the epoch, so
+    /// that the root's own stamp no longer speaks for them.
+    void materializeRoots();
+    void materializeRoot(const AttrEntry& top);
+    /// Recomputes the per-root tables (bytes, all volatile) from the entries,
+    /// and points the head at the tables.
+    void refreshRoots();
 
     bool m_alive = true;
     std::vector<Slot> m_slots;  ///< the type's storage roots, by slot (never resized)
@@ -237,9 +258,12 @@ class NodeImpl : public ObjectImpl {
     std::vector<AttrEntry> m_dynamicTable;              ///< their entries, by index past the type's
     std::vector<uint32_t> m_stamps;   ///< clean stamps (the type's, then dynamic ones)
     std::vector<uint8_t> m_volatile;  ///< by stamp: reset per sample
-    std::vector<uint8_t> m_dirty;     ///< by attribute index: array-level bits
+    // By the stamp of a storage root's top (a value outside arrays):
+    std::vector<uint32_t> m_rootStamps;      ///< the epoch it was cleaned at as a whole, or 0
+    std::vector<uint8_t> m_rootVolatile;     ///< every stamp under it is reset per sample
+    std::vector<unsigned char*> m_rootData;  ///< its bytes
+    std::vector<uint8_t> m_dirty;            ///< by attribute index: array-level bits
     std::vector<uint32_t> m_visit;
-    uint32_t m_epoch = 1;
     uint64_t m_layoutVersion = 0;
     /// The per-sample reset's part the epoch does not cover: (attribute,
     /// element, whole) with `whole` set for a computed attribute inside arrays

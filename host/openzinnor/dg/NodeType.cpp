@@ -14,6 +14,7 @@ NodeType::~NodeType() {
         if (a->ownerType == this) {
             a->ownerType = nullptr;
             a->index = -1;
+            a->syncOwner();
         }
     }
 }
@@ -54,6 +55,7 @@ ZStatus NodeType::addOne(Attribute* a) {
         }
     }
     a->ownerType = this;
+    a->syncOwner();
     a->index = static_cast<int>(attributes.size());
     attributes.emplace_back(a);
     if (a->parent && a->parent->ownerType != this) m_heldParents.emplace_back(a->top());
@@ -130,9 +132,13 @@ void entriesOf(Attribute* root, Attribute* a, uint32_t slot, uint32_t base, Entr
     e.flags = cx.extraFlags;
     if (root->isArray()) {
         e.flags |= AttrEntry::kInArray;
+        if (a == root) e.flags |= AttrEntry::kArray;
     } else {
+        e.flags |= AttrEntry::kValue;
+        if (a == root) e.flags |= AttrEntry::kTop;
         e.state = base + static_cast<uint32_t>(a->subIndex);
         e.stateCount = static_cast<uint32_t>(a->subtreeSize);
+        e.root = base;
     }
     if (a->arrayBelow) e.flags |= AttrEntry::kArrayBelow;
     if (a->computed) e.flags |= AttrEntry::kComputed;
@@ -192,9 +198,9 @@ void NodeType::finalize() {
     computedStates.assign(stateCount, 0);
     computedInArrays.clear();
     for (const AttrEntry& e : table) {
-        if (!e.attr || !e.attr->computed) continue;
+        if (!e.attr || !attributeOf(e)->computed) continue;
         if (e.flags & AttrEntry::kInArray)
-            computedInArrays.push_back(e.attr);
+            computedInArrays.push_back(attributeOf(e));
         else
             computedStates[e.state] = 1;
     }

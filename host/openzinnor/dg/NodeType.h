@@ -5,6 +5,7 @@
 #include "dg/Attribute.h"
 
 #include <Foundation/ZStatus.h>
+#include <OpenZinnor/ZDataHandle.h>
 #include <OpenZinnor/ZPxNode.h>
 
 #include <cstdint>
@@ -28,22 +29,13 @@ struct Owner {
 /// What the evaluation path needs of one attribute on a node, found once when
 /// the type is finalised (and, for a node's dynamic attributes, when they are
 /// added): where its value and its clean state live, and how handles read it.
-struct AttrEntry {
-    enum Flag : uint8_t {
-        kInArray = 1,     ///< stored in array elements (an array or inside one)
-        kArrayBelow = 2,  ///< an array attribute lies below it (stored on its own)
-        kComputed = 4,    ///< computed: it and everything below it
-        kDynamic = 8,     ///< `slot` counts the node's dynamic storage roots
-    };
-    Attribute* attr = nullptr;
-    uint32_t offset = 0;      ///< from the start of its storage root's value (or element)
-    uint32_t state = 0;       ///< outside arrays: its clean stamp among the node's
-    uint32_t stateCount = 0;  ///< stamps of it and what lies below it (from `state` on)
-    uint32_t slot = 0;        ///< its storage root's slot
-    uint8_t flags = 0;
-    unsigned char reader = 0;  ///< the ZDataHandle reader code
-    bool plain() const { return (flags & (kInArray | kArrayBelow)) == 0; }
-};
+/// The layout is the SDK's, so that inline members can read it.
+using AttrEntry = ValueEntry;
+
+/// The attribute of an entry.
+inline Attribute* attributeOf(const AttrEntry& e) {
+    return attributeFrom(e.attr);
+}
 
 class NodeType {
   public:

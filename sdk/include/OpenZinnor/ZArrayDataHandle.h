@@ -96,6 +96,9 @@ class ZAPI ZArrayDataHandle {
 
     /// Host side.
     ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, bool output);
+    ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, zinnor::Slot* slot,
+                     bool output)
+        : m_node(node), m_attr(attribute), m_slot(slot), m_position(0), m_output(output) {}
 
   private:
     zinnor::NodeImpl* m_node;

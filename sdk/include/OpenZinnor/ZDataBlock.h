@@ -9,10 +9,6 @@
 
 class ZPlug;
 
-namespace zinnor {
-class NodeImpl;
-}
-
 /// The data block the host passes to ZPxNode::compute: the node's own storage,
 /// with the evaluation rules applied when a value is read.
 ///
@@ -61,7 +57,21 @@ class ZAPI ZDataBlock {
     /// - "'x' is an array; use an array handle" for an array attribute (use
     ///   inputArrayValue);
     /// - "'x' has no such element" for a child of an array with no elements.
-    ZDataHandle inputValue(const ZObject& attribute, ZStatus* status = nullptr);
+    ///
+    /// Cost: inline for the common read, an attribute of the node's type
+    /// outside arrays that is clean and no status asked for (a few loads and
+    /// compares); anything else calls into the host.
+    ZDataHandle inputValue(const ZObject& attribute, ZStatus* status = nullptr) {
+        const zinnor::AttributeHead* a = attribute.m_impl ? attribute.m_impl->m_attribute : nullptr;
+        const zinnor::NodeHead* n = m_node;
+        if (a && !status && a->owner == n->type) {
+            const zinnor::ValueEntry& e = n->table[a->index];
+            if ((e.flags & zinnor::ValueEntry::kValue) &&
+                (n->stamps[e.state] >= n->epoch || n->rootStamps[e.root] >= n->epoch))
+                return ZDataHandle(m_node, a, -1, n->rootData[e.root] + e.offset, false, e.reader);
+        }
+        return made(a, input(attribute, status), false);
+    }
     /// The same for a plug: its attribute at its element index (an element plug,
     /// or a child of one, reads that element). An element that does not exist is
     /// not created: the call fails with "'x' has no such element".
@@ -69,7 +79,17 @@ class ZAPI ZDataBlock {
     /// A handle to write `attribute`'s value, with no evaluation: its readers
     /// return writable references into the node's storage, and its `set` calls
     /// store values. Fails as inputValue does (kInvalidParameter, null handle).
-    ZDataHandle outputValue(const ZObject& attribute, ZStatus* status = nullptr);
+    /// Inline for an attribute of the node's type outside arrays.
+    ZDataHandle outputValue(const ZObject& attribute, ZStatus* status = nullptr) {
+        const zinnor::AttributeHead* a = attribute.m_impl ? attribute.m_impl->m_attribute : nullptr;
+        const zinnor::NodeHead* n = m_node;
+        if (a && !status && a->owner == n->type) {
+            const zinnor::ValueEntry& e = n->table[a->index];
+            if (e.flags & zinnor::ValueEntry::kValue)
+                return ZDataHandle(m_node, a, -1, n->rootData[e.root] + e.offset, true, e.reader);
+        }
+        return made(a, output(attribute, status), true);
+    }
     /// The same for a plug; an element plug's element is created when it does
     /// not exist yet.
     ZDataHandle outputValue(const ZPlug& plug, ZStatus* status = nullptr);
@@ -106,8 +126,20 @@ class ZAPI ZDataBlock {
     friend struct zinnor::ApiAccess;
 
     /// Host side.
-    explicit ZDataBlock(zinnor::NodeImpl* node) : m_node(node) {}
+    explicit ZDataBlock(zinnor::NodeHead* node) : m_node(node) {}
+    /// Where a value is, as the host's inputValue and outputValue find it
+    /// (small enough to come back in registers): null data for a failure.
+    struct Found {
+        unsigned char* data;
+        int element;
+    };
+    Found input(const ZObject& attribute, ZStatus* status);
+    Found output(const ZObject& attribute, ZStatus* status);
+    ZDataHandle made(const zinnor::AttributeHead* a, Found f, bool output) const {
+        if (!f.data) return ZDataHandle();
+        return ZDataHandle(m_node, a, f.element, f.data, output, a->reader);
+    }
 
   private:
-    zinnor::NodeImpl* m_node;
+    zinnor::NodeHead* m_node;
 };

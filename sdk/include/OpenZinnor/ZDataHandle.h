@@ -13,9 +13,51 @@
 
 class ZPlug;
 
+#include <cstdint>
+
 namespace zinnor {
-class NodeImpl;
-class Attribute;
+
+/// How a node finds one of its type's attributes when a value is read or
+/// cleaned: where the value lives and where its clean state is kept. One per
+/// attribute of a node type, in the order the attributes were added.
+/// Host-owned layout, read by the inline members of ZDataBlock and
+/// ZDataHandle (see ObjectHead).
+struct ValueEntry {
+    enum Flag : uint8_t {
+        kInArray = 1,     ///< stored in array elements (an array or inside one)
+        kArrayBelow = 2,  ///< an array attribute lies below it (stored on its own)
+        kComputed = 4,    ///< computed: it and everything below it
+        kDynamic = 8,     ///< a dynamic attribute: `slot` counts the node's dynamic storage
+        kValue = 16,      ///< a value outside arrays: `state`, `stateCount` and `root` apply
+        kTop = 32,        ///< the top of its storage (a value outside arrays)
+        kArray = 64,      ///< an array attribute (its storage's top)
+    };
+    const AttributeHead* attr = nullptr;  ///< the attribute (null: none of the type here)
+    uint32_t offset = 0;      ///< bytes from the start of its storage (or array element)
+    uint32_t state = 0;       ///< outside arrays: its clean stamp among the node's
+    uint32_t stateCount = 0;  ///< stamps of it and what lies below it, from `state` on
+    uint32_t root = 0;        ///< outside arrays: the stamp of the top of its storage
+    uint32_t slot = 0;        ///< its storage among the node's
+    uint8_t flags = 0;
+    unsigned char reader = 0;  ///< as ObjectHead::reader
+    /// A value outside arrays with no array below it: cleaned as one range.
+    bool plain() const { return (flags & (kValue | kArrayBelow)) == kValue; }
+};
+
+/// The fields of a host node that the SDK's inline members read: its
+/// attributes' entries and their clean state. A value outside arrays is clean
+/// when its stamp, or the stamp of the top of its storage, has reached the
+/// node's epoch. Host-owned layout (see ObjectHead).
+struct NodeHead {
+    const void* type = nullptr;         ///< the node's type (ObjectHead::owner of its attributes)
+    const ValueEntry* table = nullptr;  ///< the type's entries, by attribute index
+    const uint32_t* stamps = nullptr;   ///< by ValueEntry::state
+    uint32_t* rootStamps = nullptr;     ///< by ValueEntry::root: cleaned as a whole
+    const uint8_t* rootVolatile = nullptr;     ///< by ValueEntry::root: may be cleaned as a whole
+    unsigned char* const* rootData = nullptr;  ///< by ValueEntry::root: the storage's bytes
+    uint32_t epoch = 1;                        ///< the sample epoch
+};
+
 }  // namespace zinnor
 
 /// Two or three numbers of one type, as the `as...2` and `as...3` readers of
@@ -71,7 +113,13 @@ class ZAPI ZDataHandle {
   public:
     /// A null handle: the readers give scratch values (`data` gives null), the
     /// `set` calls store nothing.
-    ZDataHandle();
+    ZDataHandle()
+        : m_node(nullptr),
+          m_attr(nullptr),
+          m_data(nullptr),
+          m_element(-1),
+          m_output(false),
+          m_reader(kNone) {}
 
     /// Whether the handle refers to no value (a failed ZDataBlock call).
     bool isNull() const { return m_data == nullptr; }
@@ -130,7 +178,7 @@ class ZAPI ZDataHandle {
     /// identity.
     ZMatrix& asMatrix() const {
         if (m_reader == kDoubleMatrix) return *reinterpret_cast<ZMatrix*>(m_data);
-        return matrixData();
+        return matrixData(m_attr, m_data, m_reader);
     }
     /// The text of the string data held by a typed attribute; "" when it holds
     /// no data or other data (no warning then). Any other attribute gives "" and
@@ -182,14 +230,29 @@ class ZAPI ZDataHandle {
     /// in the same value: the same element, input or output as this handle. Null
     /// when `attribute` is not below this handle's attribute, or lies in an array
     /// of its own below it (reach that one with ZDataBlock::inputArrayValue).
-    ZDataHandle child(const ZObject& attribute) const;
+    /// Inline: a range test on positions the host fixed when it laid the type out.
+    ZDataHandle child(const ZObject& attribute) const { return childOf(attribute.m_impl); }
     /// The same with the plug's attribute.
     ZDataHandle child(const ZPlug& plug) const;
 
     /// Marks the value, and everything below it, clean at this handle's element.
     /// When the value lies in an array element and no element of the array is
     /// dirty any more, the array becomes clean too. Does nothing on a null handle.
-    void setClean() const;
+    /// Inline for an output that is reset per sample (one store); anything else
+    /// calls into the host.
+    void setClean() const {
+        const zinnor::NodeHead* n = m_node;
+        if (m_attr && n && m_attr->owner == n->type) {
+            const zinnor::ValueEntry& e = n->table[m_attr->index];
+            constexpr uint8_t kWhole = zinnor::ValueEntry::kValue | zinnor::ValueEntry::kTop;
+            if ((e.flags & (kWhole | zinnor::ValueEntry::kArrayBelow)) == kWhole &&
+                n->rootVolatile[e.state]) {
+                n->rootStamps[e.state] = n->epoch;
+                return;
+            }
+        }
+        clean();
+    }
 
   private:
     friend struct zinnor::ApiAccess;
@@ -221,8 +284,10 @@ class ZAPI ZDataHandle {
     /// of these where two readers share a code).
     enum ReaderName : unsigned char { kAsFloatVector = 100, kAsVector };
 
+    friend class ZDataBlock;
+
     /// Host side.
-    ZDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, int elementIndex,
+    ZDataHandle(zinnor::NodeHead* node, const zinnor::AttributeHead* attribute, int elementIndex,
                 unsigned char* data, bool output, unsigned char reader)
         : m_node(node),
           m_attr(attribute),
@@ -237,21 +302,34 @@ class ZAPI ZDataHandle {
     template <class T>
     T& read(unsigned char code, unsigned char name) const {
         if (m_reader == code) return *reinterpret_cast<T*>(m_data);
-        return *static_cast<T*>(misread(name));
+        return *static_cast<T*>(misread(m_attr, name));
     }
     template <class T>
     T& read(unsigned char code) const {
         return read<T>(code, code);
     }
-    /// A wrong read: counts the warning and returns the scratch value for the
-    /// reader named.
-    void* misread(unsigned char reader) const;
+    /// A wrong read of `attribute` (null for a null handle): counts the
+    /// warning and returns the scratch value for the reader named. Static, so
+    /// that a handle made inline can live in registers.
+    static void* misread(const zinnor::AttributeHead* attribute, unsigned char reader);
     /// asMatrix of anything but a double matrix: matrix data, or a wrong read.
-    ZMatrix& matrixData() const;
+    static ZMatrix& matrixData(const zinnor::AttributeHead* attribute, unsigned char* data,
+                               unsigned char reader);
+    ZDataHandle childOf(const zinnor::ObjectHead* object) const {
+        const zinnor::AttributeHead* c = object ? object->m_attribute : nullptr;
+        const zinnor::AttributeHead* p = m_attr;
+        if (m_data && c && c->root == p->root && c->subIndex > p->subIndex &&
+            c->subIndex < p->subIndex + p->subtreeSize)
+            return ZDataHandle(m_node, c, m_element, m_data + (c->offset - p->offset), m_output,
+                               c->reader);
+        return ZDataHandle();
+    }
+    /// setClean in the host.
+    void clean() const;
 
   private:
-    zinnor::NodeImpl* m_node;
-    zinnor::Attribute* m_attr;
+    zinnor::NodeHead* m_node;
+    const zinnor::AttributeHead* m_attr;
     unsigned char* m_data;
     int m_element;  ///< logical index of the array element the value lives in, or -1
     bool m_output;

@@ -47,14 +47,18 @@ class ZPlugArray;
 class ZAPI ZPlug {
   public:
     /// A null plug.
-    ZPlug();
+    ZPlug() : m_index(-1) {}
     /// The plug of `attribute` on `node`, with no element index. Nothing is
     /// checked here; for an array attribute it is the array plug.
-    ZPlug(const ZObject& node, const ZObject& attribute);
+    ZPlug(const ZObject& node, const ZObject& attribute)
+        : m_node(node), m_attribute(attribute), m_index(-1) {}
     /// Another plug naming the same value.
-    ZPlug(const ZPlug& other);
+    ZPlug(const ZPlug& other)
+        : m_node(other.m_node), m_attribute(other.m_attribute), m_index(other.m_index) {}
     ZPlug& operator=(const ZPlug& other);
-    ~ZPlug();
+    ~ZPlug() {
+        if (m_borrowed) m_node.m_impl = m_attribute.m_impl = nullptr;
+    }
 
     /// Whether node or attribute is a null handle. A plug on a deleted node, or
     /// with an attribute that is not on the node, is not null, but its value
@@ -230,7 +234,11 @@ class ZAPI ZPlug {
     /// attribute without holding references (the host keeps both alive for the
     /// call); a copy holds them as any plug does.
     enum BorrowTag { kBorrowed };
-    ZPlug(BorrowTag, zinnor::ObjectImpl* node, zinnor::ObjectImpl* attribute, int elementIndex);
+    ZPlug(BorrowTag, zinnor::ObjectHead* node, zinnor::ObjectHead* attribute, int elementIndex)
+        : m_index(elementIndex), m_borrowed(true) {
+        m_node.m_impl = node;
+        m_attribute.m_impl = attribute;
+    }
     int elementIndex() const { return m_index; }
 
   private:
