@@ -11,13 +11,6 @@ using namespace zinnor::api;
 ZArrayDataHandle::ZArrayDataHandle()
     : m_node(nullptr), m_attr(nullptr), m_slot(nullptr), m_position(0), m_output(false) {}
 
-ZArrayDataHandle::ZArrayDataHandle(NodeImpl* node, Attribute* attribute, bool output)
-    : m_node(node),
-      m_attr(attribute),
-      m_slot((node && attribute) ? node->slotFor(attribute) : nullptr),
-      m_position(0),
-      m_output(output) {}
-
 namespace {
 
 ZStatus noArray() {
@@ -48,35 +41,23 @@ unsigned ZArrayDataHandle::elementIndex(ZStatus* status) const {
     return m_slot->elements[m_position].index;
 }
 
-ZDataHandle ZArrayDataHandle::inputValue(ZStatus* status) const {
+ZArrayDataHandle::Current ZArrayDataHandle::at(ZStatus* status) const {
     if (!m_slot || m_position >= m_slot->elements.size()) {
         setStatus(status, noCurrent());
-        return ZDataHandle();
+        return {nullptr, -1};
     }
     Element& e = m_slot->elements[m_position];
     if (status) *status = ZS::kSuccess;
-    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), false,
-                                 m_attr->reader);
+    return {e.data.data(), static_cast<int>(e.index)};
 }
 
-ZDataHandle ZArrayDataHandle::outputValue(ZStatus* status) const {
-    if (!m_slot || m_position >= m_slot->elements.size()) {
-        setStatus(status, noCurrent());
-        return ZDataHandle();
-    }
-    Element& e = m_slot->elements[m_position];
-    if (status) *status = ZS::kSuccess;
-    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true,
-                                 m_attr->reader);
-}
-
-ZStatus ZArrayDataHandle::next() {
+bool ZArrayDataHandle::advance() {
     if (!m_slot || m_position + 1 >= m_slot->elements.size()) {
         if (m_slot) m_position = static_cast<unsigned>(m_slot->elements.size());
-        return ZS::kFailure;  // no message: walking off the end is the normal way out of a loop
+        return false;  // walking off the end is the normal way out of a loop
     }
     ++m_position;
-    return ZS::kSuccess;
+    return true;
 }
 
 ZStatus ZArrayDataHandle::jumpToElement(unsigned logicalIndex) {
@@ -102,7 +83,7 @@ ZDataHandle ZArrayDataHandle::addElement(unsigned logicalIndex, ZStatus* status)
         setStatus(status, noArray());
         return ZDataHandle();
     }
-    Element& e = m_node->ensureElement(*m_slot, logicalIndex);
+    Element& e = static_cast<NodeImpl*>(m_node)->ensureElement(*m_slot, logicalIndex);
     setStatus(status, ZS::kSuccess);
     return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true,
                                  m_attr->reader);
@@ -110,12 +91,12 @@ ZDataHandle ZArrayDataHandle::addElement(unsigned logicalIndex, ZStatus* status)
 
 ZStatus ZArrayDataHandle::truncate(unsigned count) {
     if (!m_node || !m_attr) return noArray();
-    m_node->truncateElements(m_attr, count);
+    static_cast<NodeImpl*>(m_node)->truncateElements(attributeFrom(m_attr), count);
     return ZS::kSuccess;
 }
 
 ZStatus ZArrayDataHandle::setAllClean() {
     if (!m_node || !m_attr) return noArray();
-    m_node->markClean(m_attr, -1);
+    static_cast<NodeImpl*>(m_node)->markClean(attributeFrom(m_attr), -1);
     return ZS::kSuccess;
 }

@@ -144,7 +144,7 @@ ZArrayDataHandle ZDataBlock::inputArrayValue(const ZObject& attribute, ZStatus* 
     }
     n->evaluateArray(a);
     if (status) *status = ZS::kSuccess;
-    return ApiAccess::arrayDataHandle(n, a, false);
+    return arrayHandle(n, a, false);
 }
 
 ZArrayDataHandle ZDataBlock::outputArrayValue(const ZObject& attribute, ZStatus* status) {
@@ -155,7 +155,7 @@ ZArrayDataHandle ZDataBlock::outputArrayValue(const ZObject& attribute, ZStatus*
         return ZArrayDataHandle();
     }
     if (status) *status = ZS::kSuccess;
-    return ApiAccess::arrayDataHandle(n, a, true);
+    return arrayHandle(n, a, true);
 }
 
 ZStatus ZDataBlock::setClean(const ZPlug& plug) {

@@ -40,12 +40,10 @@ struct ApiAccess {
     static const AttributeHead* attribute(const ZDataHandle& handle) { return handle.m_attr; }
     static int element(const ZDataHandle& handle) { return handle.m_element; }
     static unsigned char* rawData(const ZDataHandle& handle) { return handle.rawData(); }
-    static ZArrayDataHandle arrayDataHandle(NodeImpl* node, Attribute* attribute, bool output) {
-        return ZArrayDataHandle(node, attribute, output);
-    }
-    /// The same when the array's storage is known.
-    static ZArrayDataHandle arrayDataHandle(NodeImpl* node, Attribute* attribute, Slot* slot,
-                                            bool output) {
+    /// A handle on an array whose storage is `slot` (made with dg/Node.h's
+    /// arrayHandle, which finds it).
+    static ZArrayDataHandle arrayDataHandle(NodeHead* node, const AttributeHead* attribute,
+                                            Slot* slot, bool output) {
         return ZArrayDataHandle(node, attribute, slot, output);
     }
     /// The reader codes of ZDataHandle, for the host to give each attribute its own.

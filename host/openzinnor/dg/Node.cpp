@@ -621,15 +621,19 @@ ZStatus callCompute(ZPxNode* user, const ZPlug& plug, ZDataBlock& block, const N
 }  // namespace
 
 ZStatus NodeImpl::runCompute(Attribute* a, int element) {
+    // Reading a plug whose compute is running gets the stored value.
+    bool running = false;
     for (const Active& act : m_computing)
-        if (act.attr == a && act.element == element)
-            return ZStatus(ZS::kSuccess);  // already running: use the stored value
-    m_computing.push_back({a, element});
+        running = running || (act.attr == a && act.element == element);
+    if (!running) m_computing.push_back({a, element});
     // The plug refers to the node and the attribute without holding them: the
     // node is held here and the attribute by its type.
     const Ref<NodeImpl> keep(refCount() ? this : nullptr);
     ZDataBlock block = ApiAccess::dataBlock(this);
-    ZStatus status = callCompute(user, ApiAccess::borrowedPlug(this, a, element), block, *this, a);
+    ZStatus status =
+        running ? ZStatus(ZS::kSuccess)
+                : callCompute(user, ApiAccess::borrowedPlug(this, a, element), block, *this, a);
+    if (running) return status;
     m_computing.pop_back();
     ++computeCount;
     if (status == ZS::kSuccess && isDirty(a, element)) {

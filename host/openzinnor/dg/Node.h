@@ -6,6 +6,7 @@
 #include "dg/NodeType.h"
 
 #include <Foundation/ZStatus.h>
+#include <OpenZinnor/ZArrayDataHandle.h>
 
 #include <cstdint>
 #include <memory>
@@ -280,6 +281,11 @@ class NodeImpl : public ObjectImpl, public NodeHead {
     };
     std::vector<Active> m_computing;  ///< plugs whose compute is running (re-entrance guard)
 };
+
+/// A handle on the elements of an array attribute of `node`.
+inline ZArrayDataHandle arrayHandle(NodeImpl* node, Attribute* array, bool output) {
+    return ApiAccess::arrayDataHandle(node, array, node->slotFor(array), output);
+}
 
 /// The propagation that follows a changed value: marks what depends on it
 /// dirty on this node and, through connections, downstream.

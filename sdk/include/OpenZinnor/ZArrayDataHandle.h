@@ -6,8 +6,6 @@
 #include <OpenZinnor/ZDataHandle.h>
 
 namespace zinnor {
-class NodeImpl;
-class Attribute;
 struct Slot;
 }  // namespace zinnor
 
@@ -58,13 +56,13 @@ class ZAPI ZArrayDataHandle {
     /// A handle to read the current element (the array was brought up to date
     /// when this handle was made; nothing is evaluated here). Returns a null
     /// handle and fails with kFailure "no current element" as elementIndex does.
-    ZDataHandle inputValue(ZStatus* status = nullptr) const;
+    ZDataHandle inputValue(ZStatus* status = nullptr) const { return made(at(status), false); }
     /// A handle to write the current element; fails as inputValue does.
-    ZDataHandle outputValue(ZStatus* status = nullptr) const;
+    ZDataHandle outputValue(ZStatus* status = nullptr) const { return made(at(status), true); }
     /// Moves to the next element. Fails with kFailure and no message of its own
     /// (errorString "failure") when the current element is the last one, and the
     /// handle is then past the end; this is the normal way out of a loop.
-    ZStatus next();
+    ZStatus next() { return advance() ? ZStatus(ZS::kSuccess) : ZStatus(ZS::kFailure); }
     /// Moves to the element with this logical index. Fails with kFailure "no
     /// element N" when there is none (the position does not change), or "no
     /// array".
@@ -95,14 +93,26 @@ class ZAPI ZArrayDataHandle {
     friend struct zinnor::ApiAccess;
 
     /// Host side.
-    ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, bool output);
-    ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, zinnor::Slot* slot,
-                     bool output)
+    ZArrayDataHandle(zinnor::NodeHead* node, const zinnor::AttributeHead* attribute,
+                     zinnor::Slot* slot, bool output)
         : m_node(node), m_attr(attribute), m_slot(slot), m_position(0), m_output(output) {}
+    /// The current element's bytes and logical index (null bytes: none), small
+    /// enough to come back in registers.
+    struct Current {
+        unsigned char* data;
+        int index;
+    };
+    Current at(ZStatus* status) const;
+    /// next() in the host: false past the last element.
+    bool advance();
+    ZDataHandle made(Current c, bool output) const {
+        if (!c.data) return ZDataHandle();
+        return ZDataHandle(m_node, m_attr, c.index, c.data, output, m_attr->reader);
+    }
 
   private:
-    zinnor::NodeImpl* m_node;
-    zinnor::Attribute* m_attr;
+    zinnor::NodeHead* m_node;
+    const zinnor::AttributeHead* m_attr;
     zinnor::Slot* m_slot;  ///< the array's storage in the node
     unsigned m_position;
     bool m_output;

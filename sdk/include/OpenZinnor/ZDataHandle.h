@@ -285,6 +285,7 @@ class ZAPI ZDataHandle {
     enum ReaderName : unsigned char { kAsFloatVector = 100, kAsVector };
 
     friend class ZDataBlock;
+    friend class ZArrayDataHandle;
 
     /// Host side.
     ZDataHandle(zinnor::NodeHead* node, const zinnor::AttributeHead* attribute, int elementIndex,
