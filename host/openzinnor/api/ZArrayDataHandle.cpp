@@ -1,4 +1,6 @@
 // ZArrayDataHandle: the elements of an array attribute, walked in index order.
+// Walking is inline in the header over the array's head; these are the calls
+// with a status to set, the moves by index, and the changes.
 #include "api/Support.h"
 #include "dg/Node.h"
 
@@ -9,7 +11,7 @@ using namespace zinnor;
 using namespace zinnor::api;
 
 ZArrayDataHandle::ZArrayDataHandle()
-    : m_node(nullptr), m_attr(nullptr), m_slot(nullptr), m_position(0), m_output(false) {}
+    : m_node(nullptr), m_attr(nullptr), m_array(nullptr), m_position(0), m_output(false) {}
 
 namespace {
 
@@ -23,47 +25,39 @@ ZStatus noCurrent() {
 
 }  // namespace
 
-unsigned ZArrayDataHandle::elementCount(ZStatus* status) const {
-    if (!m_slot) {
+unsigned ZArrayDataHandle::count(ZStatus* status) const {
+    if (!m_array) {
         setStatus(status, noArray());
         return 0;
     }
     if (status) *status = ZS::kSuccess;
-    return static_cast<unsigned>(m_slot->elements.size());
+    return m_array->count;
 }
 
-unsigned ZArrayDataHandle::elementIndex(ZStatus* status) const {
-    if (!m_slot || m_position >= m_slot->elements.size()) {
+unsigned ZArrayDataHandle::index(ZStatus* status) const {
+    if (!m_array || m_position >= m_array->count) {
         setStatus(status, noCurrent());
         return 0;
     }
     if (status) *status = ZS::kSuccess;
-    return m_slot->elements[m_position].index;
+    return m_array->elements[m_position].index;
 }
 
-ZArrayDataHandle::Current ZArrayDataHandle::at(ZStatus* status) const {
-    if (!m_slot || m_position >= m_slot->elements.size()) {
+ZDataHandle ZArrayDataHandle::element(ZStatus* status, bool output) const {
+    if (!m_array || m_position >= m_array->count) {
         setStatus(status, noCurrent());
-        return {nullptr, -1};
+        return ZDataHandle();
     }
-    Element& e = m_slot->elements[m_position];
+    const ElementRef& e = m_array->elements[m_position];
     if (status) *status = ZS::kSuccess;
-    return {e.data.data(), static_cast<int>(e.index)};
-}
-
-bool ZArrayDataHandle::advance() {
-    if (!m_slot || m_position + 1 >= m_slot->elements.size()) {
-        if (m_slot) m_position = static_cast<unsigned>(m_slot->elements.size());
-        return false;  // walking off the end is the normal way out of a loop
-    }
-    ++m_position;
-    return true;
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data, output,
+                                 m_attr->reader);
 }
 
 ZStatus ZArrayDataHandle::jumpToElement(unsigned logicalIndex) {
-    if (!m_slot) return noArray();
-    for (unsigned i = 0; i < m_slot->elements.size(); ++i) {
-        if (m_slot->elements[i].index == logicalIndex) {
+    if (!m_array) return noArray();
+    for (unsigned i = 0; i < m_array->count; ++i) {
+        if (m_array->elements[i].index == logicalIndex) {
             m_position = i;
             return ZS::kSuccess;
         }
@@ -72,18 +66,19 @@ ZStatus ZArrayDataHandle::jumpToElement(unsigned logicalIndex) {
 }
 
 ZStatus ZArrayDataHandle::jumpToArrayElement(unsigned position) {
-    if (!m_slot || position >= m_slot->elements.size())
+    if (!m_array || position >= m_array->count)
         return ZStatus(ZS::kFailure, "no element at position " + std::to_string(position));
     m_position = position;
     return ZS::kSuccess;
 }
 
 ZDataHandle ZArrayDataHandle::addElement(unsigned logicalIndex, ZStatus* status) {
-    if (!m_slot) {
+    if (!m_array) {
         setStatus(status, noArray());
         return ZDataHandle();
     }
-    Element& e = static_cast<NodeImpl*>(m_node)->ensureElement(*m_slot, logicalIndex);
+    Element& e =
+        static_cast<NodeImpl*>(m_node)->ensureElement(*static_cast<Slot*>(m_array), logicalIndex);
     setStatus(status, ZS::kSuccess);
     return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true,
                                  m_attr->reader);

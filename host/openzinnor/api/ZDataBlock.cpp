@@ -129,15 +129,9 @@ ZDataHandle ZDataBlock::outputValue(const ZPlug& plug, ZStatus* status) {
     return makeHandleSlow(n, a, ApiAccess::elementIndex(plug), true, status);
 }
 
-ZArrayDataHandle ZDataBlock::inputArrayValue(const ZObject& attribute, ZStatus* status) {
+ZArrayDataHandle ZDataBlock::inputArray(const ZObject& attribute, ZStatus* status) {
     NodeImpl* n = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::impl(attribute));
-    // The common case: an array of the node's type that is clean.
-    if (a && a->ownerType == n->type && !status) {
-        const AttrEntry& e = n->type->table[static_cast<size_t>(a->index)];
-        if ((e.flags & AttrEntry::kArray) && !n->arrayDirty(a))
-            return ApiAccess::arrayDataHandle(n, a, n->slotAt(e), false);
-    }
     if (!n || !a || !n->owns(a) || !a->isArray()) {
         setStatus(status, ZStatus(ZS::kInvalidParameter, "not an array attribute of this node"));
         return ZArrayDataHandle();

@@ -43,7 +43,7 @@ struct ApiAccess {
     /// A handle on an array whose storage is `slot` (made with dg/Node.h's
     /// arrayHandle, which finds it).
     static ZArrayDataHandle arrayDataHandle(NodeHead* node, const AttributeHead* attribute,
-                                            Slot* slot, bool output) {
+                                            ArrayHead* slot, bool output) {
         return ZArrayDataHandle(node, attribute, slot, output);
     }
     /// The reader codes of ZDataHandle, for the host to give each attribute its own.

@@ -511,6 +511,7 @@ FloatPlan::FloatPlan(const Attribute* a) : m_leaves(a->leaves.size()) {
         }
         m_runs.push_back({leaf.offset, static_cast<uint32_t>(i), 1, t});
     }
+    m_floats = m_runs.size() == 1 && m_runs.front().type == ZFnNumericData::kFloat;
 }
 
 CopyPlan::CopyPlan(const Attribute* from, const Attribute* to) : m_from(from), m_to(to) {

@@ -186,6 +186,10 @@ class FloatPlan {
     /// Writes the first min(count, leaves) values; leaves that hold no number
     /// (typed data, matrices) are skipped.
     void write(unsigned char* base, const float* values, size_t count) const {
+        if (m_floats) {
+            copyFloats(base + m_runs.front().offset, values, count < m_leaves ? count : m_leaves);
+            return;
+        }
         for (const Run& r : m_runs) {
             if (r.first >= count) break;
             if (r.type == ZFnNumericData::kFloat) {
@@ -203,6 +207,10 @@ class FloatPlan {
     /// Returns how many were read.
     size_t read(const unsigned char* base, float* out, size_t count) const {
         const size_t k = count < m_leaves ? count : m_leaves;
+        if (m_floats) {
+            copyFloats(out, base + m_runs.front().offset, k);
+            return k;
+        }
         for (const Run& r : m_runs) {
             if (r.first >= k) break;
             if (r.type == ZFnNumericData::kFloat) {
@@ -235,6 +243,7 @@ class FloatPlan {
     };
     std::vector<Run> m_runs;
     size_t m_leaves = 0;
+    bool m_floats = false;  ///< one run of floats holds every leaf
 };
 
 /// A precomputed by-position copy between two attributes of the same shape

@@ -42,6 +42,7 @@ NodeImpl* nodeFromObject(const ZObject& object) {
 void NodeImpl::initSlot(Slot& slot, Attribute* root) {
     slot.root = root;
     slot.elements.clear();
+    slot.sync();
     if (root->isArray()) {
         slot.data.clear();
     } else {
@@ -55,6 +56,7 @@ void NodeImpl::releaseSlot(Slot& slot) {
     if (!slot.data.empty()) releaseData(slot.root, slot.data.data());
     for (Element& e : slot.elements) releaseData(slot.root, e.data.data());
     slot.elements.clear();
+    slot.sync();
     slot.data.clear();
 }
 
@@ -322,7 +324,9 @@ Element& NodeImpl::ensureElement(Slot& slot, uint32_t index) {
     for (int i = 0; i < slot.root->subtreeSize; ++i)
         e.dirty[static_cast<size_t>(i)] = slot.root->computed ? 1 : 0;
     ++m_layoutVersion;
-    return *slot.elements.insert(it, std::move(e));
+    Element& made = *slot.elements.insert(it, std::move(e));
+    slot.sync();
+    return made;
 }
 
 unsigned char* NodeImpl::valuePtr(Attribute* a, int element, bool create) {
@@ -376,6 +380,7 @@ bool NodeImpl::removeElement(Attribute* array, uint32_t index) {
     if (lostIncoming) connectionsChanged();
     releaseData(slot->root, it->data.data());
     slot->elements.erase(it);
+    slot->sync();
     ++m_layoutVersion;
     return true;
 }
@@ -506,8 +511,13 @@ void NodeImpl::refreshRoots() {
     };
     for (const AttrEntry& e : type->table) refresh(e);
     for (const AttrEntry& e : m_dynamicTable) refresh(e);
+    m_arrays.assign(m_slots.size(), nullptr);
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].root && m_slots[i].root->isArray()) m_arrays[i] = &m_slots[i];
     NodeHead::type = type;
     table = type->table.data();
+    NodeHead::arrayDirty = m_dirty.data();
+    arrays = m_arrays.data();
     stamps = m_stamps.data();
     rootStamps = m_rootStamps.data();
     rootVolatile = m_rootVolatile.data();
@@ -644,7 +654,7 @@ ZStatus NodeImpl::runCompute(Attribute* a, int element) {
     return status;
 }
 
-ZStatus NodeImpl::evaluateDirty(Attribute* a, int element) {
+ZStatus NodeImpl::evaluateConnected(Attribute* a, int element) {
     if (!incoming.empty() && pull(a, element)) {
         markClean(a, element);
         return ZS::kSuccess;

@@ -28,11 +28,23 @@ struct Element {
 
 /// The storage of one storage root: a value, or sparse elements in index order.
 /// A value's bytes stay where they are for as long as the node has the
-/// attribute; an element's bytes for as long as the element exists.
-struct Slot {
+/// attribute; an element's bytes for as long as the element exists. An array's
+/// head (the SDK's view of its elements) is brought up to date with `sync`
+/// after every change to `elements`.
+struct Slot : ArrayHead {
     Attribute* root = nullptr;
     std::vector<unsigned char> data;
     std::vector<Element> elements;
+
+    void sync() {
+        refs.clear();
+        for (Element& e : elements) refs.push_back({e.data.data(), e.index});
+        ArrayHead::elements = refs.data();
+        count = static_cast<uint32_t>(refs.size());
+    }
+
+  private:
+    std::vector<ElementRef> refs;
 };
 
 /// A connection from an output plug to an input plug, with the copy its
@@ -161,10 +173,6 @@ class NodeImpl : public ObjectImpl, public NodeHead {
     bool stampDirty(const AttrEntry& e) const {
         return m_stamps[e.state] < epoch && m_rootStamps[e.root] < epoch;
     }
-    /// Whether an array attribute of this node is dirty as a whole.
-    bool arrayDirty(const Attribute* array) const {
-        return m_dirty[static_cast<size_t>(array->index)] != 0;
-    }
     /// Dirties (a, element), its descendants and its ancestors.
     void markDirty(Attribute* a, int element);
     /// Cleans (a, element) and its descendants.
@@ -212,8 +220,12 @@ class NodeImpl : public ObjectImpl, public NodeHead {
         if (!isDirty(a, element)) return ZS::kSuccess;
         return evaluateDirty(a, element);
     }
-    /// evaluate() for a dirty (a, element).
-    ZStatus evaluateDirty(Attribute* a, int element);
+    /// evaluate() for a dirty (a, element): a computed attribute of a node
+    /// with no inputs connected goes straight to its compute.
+    ZStatus evaluateDirty(Attribute* a, int element) {
+        if (incoming.empty() && a->computed && a->ownerType == type) return runCompute(a, element);
+        return evaluateConnected(a, element);
+    }
     /// Brings every connected element of an array up to date.
     ZStatus evaluateArray(Attribute* array);
 
@@ -226,6 +238,8 @@ class NodeImpl : public ObjectImpl, public NodeHead {
     void setSampleEpochForTest(uint32_t value);
 
   private:
+    ZStatus evaluateConnected(Attribute* a, int element);
+    ZStatus runCompute(Attribute* a, int element);
     const AttrEntry* dynamicEntry(const Attribute* a) const;
     bool isDirtySlow(const Attribute* a, int element) const;
     void setBit(const Attribute* a, int element, bool dirty);
@@ -234,7 +248,6 @@ class NodeImpl : public ObjectImpl, public NodeHead {
     void markCleanSlow(Attribute* a, int element);
     uint32_t cleanStamp(uint32_t state) const { return m_volatile[state] ? epoch : kSteady; }
     bool pull(Attribute* a, int element);
-    ZStatus runCompute(Attribute* a, int element);
     void initSlot(Slot& slot, Attribute* root);
     void releaseSlot(Slot& slot);
     void resizeState();
@@ -263,6 +276,7 @@ class NodeImpl : public ObjectImpl, public NodeHead {
     std::vector<uint32_t> m_rootStamps;      ///< the epoch it was cleaned at as a whole, or 0
     std::vector<uint8_t> m_rootVolatile;     ///< every stamp under it is reset per sample
     std::vector<unsigned char*> m_rootData;  ///< its bytes
+    std::vector<ArrayHead*> m_arrays;        ///< by type slot: the array\'s head, or null
     std::vector<uint8_t> m_dirty;            ///< by attribute index: array-level bits
     std::vector<uint32_t> m_visit;
     uint64_t m_layoutVersion = 0;

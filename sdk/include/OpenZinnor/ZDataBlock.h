@@ -99,7 +99,19 @@ class ZAPI ZDataBlock {
     /// on this node, `compute` is called for it. Fails with kInvalidParameter
     /// "not an array attribute of this node" (null handle) for anything but an
     /// array attribute of this node.
-    ZArrayDataHandle inputArrayValue(const ZObject& attribute, ZStatus* status = nullptr);
+    ///
+    /// Cost: inline for an array of the node's type that is clean, with no
+    /// status asked for.
+    ZArrayDataHandle inputArrayValue(const ZObject& attribute, ZStatus* status = nullptr) {
+        const zinnor::AttributeHead* a = attribute.m_impl ? attribute.m_impl->m_attribute : nullptr;
+        const zinnor::NodeHead* n = m_node;
+        if (a && !status && a->owner == n->type) {
+            const zinnor::ValueEntry& e = n->table[a->index];
+            if ((e.flags & zinnor::ValueEntry::kArray) && !n->arrayDirty[a->index])
+                return ZArrayDataHandle(m_node, a, n->arrays[e.slot], false);
+        }
+        return inputArray(attribute, status);
+    }
     /// A handle to write the elements of an array output, with no evaluation;
     /// positioned on the first element. Fails as inputArrayValue does.
     ZArrayDataHandle outputArrayValue(const ZObject& attribute, ZStatus* status = nullptr);
@@ -134,6 +146,7 @@ class ZAPI ZDataBlock {
         int element;
     };
     Found input(const ZObject& attribute, ZStatus* status);
+    ZArrayDataHandle inputArray(const ZObject& attribute, ZStatus* status);
     Found output(const ZObject& attribute, ZStatus* status);
     ZDataHandle made(const zinnor::AttributeHead* a, Found f, bool output) const {
         if (!f.data) return ZDataHandle();

@@ -17,6 +17,8 @@ class ZPlug;
 
 namespace zinnor {
 
+struct ArrayHead;
+
 /// How a node finds one of its type's attributes when a value is read or
 /// cleaned: where the value lives and where its clean state is kept. One per
 /// attribute of a node type, in the order the attributes were added.
@@ -55,6 +57,8 @@ struct NodeHead {
     uint32_t* rootStamps = nullptr;     ///< by ValueEntry::root: cleaned as a whole
     const uint8_t* rootVolatile = nullptr;     ///< by ValueEntry::root: may be cleaned as a whole
     unsigned char* const* rootData = nullptr;  ///< by ValueEntry::root: the storage's bytes
+    const uint8_t* arrayDirty = nullptr;       ///< by attribute index: an array is dirty
+    ArrayHead* const* arrays = nullptr;        ///< by ValueEntry::slot: the type's arrays
     uint32_t epoch = 1;                        ///< the sample epoch
 };
 
