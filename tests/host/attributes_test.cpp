@@ -491,3 +491,31 @@ TEST_F(Attributes, ArrayElementsAreSparseInIndexOrderAndCanBeRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AttributeArrays, ArraysCannotBeNestedInEitherOrder) {
+    struct Row {
+        const char* why;
+        bool childFirst;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"the compound first", false,
+         "attribute 'ptsY' is inside array 'pts'; arrays cannot be nested"},
+        {"a child first", true, "attribute 'pts' holds array 'ptsY'; arrays cannot be nested"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        Triple t = triple("pts", "pt");
+        ZFnNumericAttribute outer(row.childFirst ? t.y : t.parent);
+        ZFnNumericAttribute inner(row.childFirst ? t.parent : t.y);
+        ASSERT_TRUE(outer.setArray(true));
+        ZStatus s = inner.setArray(true);
+        EXPECT_FALSE(s);
+        EXPECT_EQ(s.errorString(), row.message);
+        EXPECT_FALSE(inner.isArray());
+    }
+}
+
+}  // namespace

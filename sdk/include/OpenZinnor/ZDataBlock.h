@@ -24,8 +24,8 @@ class ZPlug;
 /// handle); see ZPxNode::compute for what the host does otherwise.
 ///
 /// Every call here takes an attribute (or a plug) of this block's node: one of
-/// its type's attributes or one of its dynamic attributes. For a plug, only its
-/// attribute and element index are used; the plug's node is not looked at.
+/// its type's attributes or one of its dynamic attributes. A plug of any other
+/// node is refused ("the plug is not on this node").
 ///
 /// Threading: the host's thread, inside `compute`.
 ///
@@ -72,9 +72,11 @@ class ZAPI ZDataBlock {
         }
         return made(a, input(attribute, status), false);
     }
-    /// The same for a plug: its attribute at its element index (an element plug,
-    /// or a child of one, reads that element). An element that does not exist is
-    /// not created: the call fails with "'x' has no such element".
+    /// The same for a plug of this node: its attribute at its element index (an
+    /// element plug, or a child of one, reads that element). An element that
+    /// does not exist is not created: the call fails with "'x' has no such
+    /// element". A plug of another node fails with kInvalidParameter "the plug
+    /// is not on this node".
     ZDataHandle inputValue(const ZPlug& plug, ZStatus* status = nullptr);
     /// A handle to write `attribute`'s value, with no evaluation: its readers
     /// return writable references into the node's storage, and its `set` calls
@@ -90,8 +92,8 @@ class ZAPI ZDataBlock {
         }
         return made(a, output(attribute, status), true);
     }
-    /// The same for a plug; an element plug's element is created when it does
-    /// not exist yet.
+    /// The same for a plug of this node (another node's fails as inputValue's
+    /// does); an element plug's element is created when it does not exist yet.
     ZDataHandle outputValue(const ZPlug& plug, ZStatus* status = nullptr);
     /// A handle to walk the elements of an array input, positioned on the first
     /// element (by logical index). When the array is dirty, every connected
@@ -119,7 +121,8 @@ class ZAPI ZDataBlock {
     /// Marks `plug` (its attribute at its element index) and its descendants
     /// clean. When it lies in an array element and no element of the array is
     /// dirty any more, the array becomes clean too. Fails with kInvalidParameter
-    /// "the plug is not on this node" when its attribute is not this node's.
+    /// "the plug is not on this node" for a plug of another node or with an
+    /// attribute that is not this node's.
     ZStatus setClean(const ZPlug& plug);
     /// Marks `attribute` and its descendants clean; inside an array, in every
     /// element. Fails with kInvalidParameter "the attribute is not on this node".

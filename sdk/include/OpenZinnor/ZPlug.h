@@ -27,10 +27,11 @@ class ZPlugArray;
 /// connected input is brought up to date from its source. It may be called
 /// anywhere on the host's thread, inside `compute` and `draw` included (the
 /// calls nest). `setValue` stores a value and dirties what depends on it, on
-/// this node and downstream through connections; it does not check the writable
-/// flag or incoming connections, and it is not undoable (the `setAttr` command
-/// is). Numbers are converted between the plug's type and the call's: integers
-/// stored are truncated toward zero and saturate, booleans are 0 or 1.
+/// this node and downstream through connections; it refuses what the `setAttr`
+/// command refuses (an attribute that is not writable, a destination a
+/// connection feeds), and it is not undoable (`setAttr` is). Numbers are
+/// converted between the plug's type and the call's: integers are truncated
+/// toward zero and saturate, booleans are 0 or 1.
 ///
 /// Threading: the host's thread, like every SDK call.
 ///
@@ -189,10 +190,11 @@ class ZAPI ZPlug {
     ZStatus getValue(ZMatrix& value) const;
     /// Stores a single number (converted to the attribute's type) and dirties
     /// what depends on it. The element of an element plug is created when it
-    /// does not exist. Fails, storing nothing, with kInvalidParameter "the plug
-    /// is null", "'x' is not a single number", "'x' is an array" (an array plug
-    /// without an index), or kFailure "no storage" (a child of an array with no
-    /// element).
+    /// does not exist. Fails, storing nothing (and making no element), with
+    /// kInvalidParameter "the plug is null", "'x' is not a single number", "'x'
+    /// is an array" (an array plug without an index); kFailure "'n.x' is not
+    /// writable", "'n.x' is connected from 'm.y'; disconnect it first", or "no
+    /// storage" (a child of an array with no element).
     ZStatus setValue(bool value);
     ZStatus setValue(short value);
     ZStatus setValue(int value);
@@ -206,14 +208,17 @@ class ZAPI ZPlug {
     /// Stores the data object `data` in a typed attribute (shared, not copied;
     /// null clears it) and dirties what depends on it. Fails, storing nothing,
     /// with kInvalidParameter "the plug is null", "'x' is not typed data", "not
-    /// a data object" (some other object), or kFailure "no storage".
+    /// a data object" (some other object), "'x' is an array"; kFailure with the
+    /// writable and connection refusals of the number form, or "no storage".
     ZStatus setValue(const ZObject& data);
     /// Stores a matrix, as the ZMatrix form does.
     ZStatus setValue(const ZFloatMatrix& value);
     /// Stores a matrix in a matrix attribute of either precision (converted), or
     /// as new matrix data in a typed attribute of matrix data, and dirties what
-    /// depends on it. Fails with kInvalidParameter "the plug is null", "'x' is
-    /// not a matrix", or kFailure "no storage".
+    /// depends on it. Fails, storing nothing (and making no element), with
+    /// kInvalidParameter "the plug is null", "'x' is not a matrix", "'x' is an
+    /// array"; kFailure with the writable and connection refusals of the number
+    /// form, or "no storage".
     ZStatus setValue(const ZMatrix& value);
 
     /// The value read with getValue, or 0 (false, "") when that fails; `status`
