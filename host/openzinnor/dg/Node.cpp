@@ -200,19 +200,31 @@ ZStatus NodeImpl::addDynamic(Attribute* a) {
         return ZStatus(ZS::kFailure, "attribute '" + a->longName +
                                          "' is a dynamic attribute of node '" +
                                          a->dynamicNode->name + "'");
-    std::vector<Attribute*> tree;
-    relatedAttributes(a, tree);
-    std::vector<std::string> names;
+    // The tree in pre-order (the compound, then each child and what is below
+    // it, in order), as a type lists its attributes.
+    std::vector<Attribute*> tree{a};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        size_t at = i + 1;
+        for (auto& c : tree[i]->children)
+            if (std::find(tree.begin(), tree.end(), c.get()) == tree.end())
+                tree.insert(tree.begin() + static_cast<long>(at++), c.get());
+    }
+    // Every name of the tree must be free on the node, and differ from the
+    // names of the tree's other attributes.
+    std::vector<std::pair<const Attribute*, std::string>> names;
     for (Attribute* t : tree) {
         if (t->dynamicNode || t->ownerType)
             return ZStatus(ZS::kFailure, "attribute '" + t->longName + "' of '" + a->longName +
                                              "' is already on a node or type");
         for (const std::string& n : {t->longName, t->shortName}) {
             if (n.empty()) continue;
-            if (findAttribute(n) || std::find(names.begin(), names.end(), n) != names.end())
+            const bool twice = std::any_of(names.begin(), names.end(), [&](const auto& other) {
+                return other.first != t && other.second == n;
+            });
+            if (findAttribute(n) || twice)
                 return ZStatus(ZS::kFailure,
                                "node '" + name + "' already has an attribute named '" + n + "'");
-            names.push_back(n);
+            names.emplace_back(t, n);
         }
     }
     materializeRoots();
