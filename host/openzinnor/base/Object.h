@@ -38,7 +38,7 @@ class ObjectImpl : public ObjectHead {
         if (--m_refs == 0) delete this;
     }
     unsigned refCount() const { return m_refs; }
-    Category kind() const { return static_cast<Category>(m_category); }
+    Category category() const { return static_cast<Category>(m_category); }
 
   private:
     unsigned m_refs = 0;
@@ -89,7 +89,7 @@ template <class T>
 T* objectAs(const ZObject& object) {
     ObjectImpl* o = ApiAccess::impl(object);
     if constexpr (requires { T::kCategory; }) {
-        return (o && o->kind() == T::kCategory) ? static_cast<T*>(o) : nullptr;
+        return (o && o->category() == T::kCategory) ? static_cast<T*>(o) : nullptr;
     } else {
         return dynamic_cast<T*>(o);
     }

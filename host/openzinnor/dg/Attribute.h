@@ -259,7 +259,23 @@ class CopyPlan {
             copyByPosition(m_from, src, m_to, dst);
             return;
         }
-        for (const Block& b : m_blocks) std::memcpy(dst + b.to, src + b.from, b.size);
+        for (const Block& b : m_blocks) {
+            // The usual sizes (a number, a float triple) without a library call.
+            switch (b.size) {
+                case 4:
+                    std::memcpy(dst + b.to, src + b.from, 4);
+                    break;
+                case 8:
+                    std::memcpy(dst + b.to, src + b.from, 8);
+                    break;
+                case 12:
+                    std::memcpy(dst + b.to, src + b.from, 12);
+                    break;
+                default:
+                    std::memcpy(dst + b.to, src + b.from, b.size);
+                    break;
+            }
+        }
     }
 
   private:

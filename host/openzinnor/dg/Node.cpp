@@ -619,9 +619,15 @@ bool NodeImpl::pull(Attribute* a, int element) {
         if (!isDirty(d, c->dstIndex)) continue;
         NodeImpl* src = c->src;
         src->evaluate(c->srcAttr, c->srcIndex);
-        unsigned char* from = src->valuePtr(c->srcAttr, c->srcIndex, false);
-        unsigned char* to = valuePtr(d, c->dstIndex, true);
-        if (from && to) c->copy.copy(from, to);
+        // Evaluating the source may have made or removed elements: look where
+        // the values are only when a layout moved.
+        if (c->fromVersion != src->layoutVersion() || c->toVersion != m_layoutVersion) {
+            c->from = src->valuePtr(c->srcAttr, c->srcIndex, false);
+            c->to = valuePtr(d, c->dstIndex, true);
+            c->fromVersion = src->layoutVersion();
+            c->toVersion = m_layoutVersion;
+        }
+        if (c->from && c->to) c->copy.copy(c->from, c->to);
         markClean(d, c->dstIndex);
     }
     return pulled;

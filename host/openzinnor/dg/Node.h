@@ -57,6 +57,11 @@ struct Connection {
     Attribute* dstAttr;
     int dstIndex;
     CopyPlan copy{};  ///< made when the connection is
+    /// Where the two values live, as last found, and the layout versions of
+    /// their nodes then (found again when either moves).
+    unsigned char* from = nullptr;
+    unsigned char* to = nullptr;
+    uint64_t fromVersion = ~uint64_t(0), toVersion = ~uint64_t(0);
 };
 
 /// What a module above the graph keeps on a node (the DAG: the node's place in
