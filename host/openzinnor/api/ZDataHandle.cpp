@@ -165,41 +165,12 @@ void writeLeaves(Attribute* a, unsigned char* p, std::initializer_list<double> v
 
 }  // namespace
 
-void ZDataHandle::set(bool v) const {
-    writeLeaves(attrOf(m_attr), m_data, {v ? 1.0 : 0.0});
-}
-void ZDataHandle::set(short v) const {
-    writeLeaves(attrOf(m_attr), m_data, {static_cast<double>(v)});
-}
-void ZDataHandle::set(int v) const {
-    writeLeaves(attrOf(m_attr), m_data, {static_cast<double>(v)});
-}
-void ZDataHandle::set(float v) const {
-    if (m_reader == kFloat) {
-        *reinterpret_cast<float*>(m_data) = v;
-        return;
-    }
-    writeLeaves(attrOf(m_attr), m_data, {static_cast<double>(v)});
-}
-void ZDataHandle::set(double v) const {
+void ZDataHandle::setNumber(double v) const {
     writeLeaves(attrOf(m_attr), m_data, {v});
 }
-void ZDataHandle::set(float a, float b, float c) const {
-    if (m_reader == kFloat3) {
-        *reinterpret_cast<ZFloatVector*>(m_data) = ZFloatVector(a, b, c);
-        return;
-    }
-    writeLeaves(attrOf(m_attr), m_data,
-                {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
-}
-void ZDataHandle::set(double a, double b, double c) const {
+
+void ZDataHandle::setNumbers(double a, double b, double c) const {
     writeLeaves(attrOf(m_attr), m_data, {a, b, c});
-}
-void ZDataHandle::set(const ZFloatVector& v) const {
-    set(v.x, v.y, v.z);
-}
-void ZDataHandle::set(const ZVector& v) const {
-    set(v.x, v.y, v.z);
 }
 
 void ZDataHandle::set(const ZFloatMatrix& v) const {

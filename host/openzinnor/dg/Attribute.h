@@ -216,6 +216,8 @@ class FloatPlan {
             if (r.type == ZFnNumericData::kFloat) {
                 const size_t n = r.first + r.count <= k ? r.count : k - r.first;
                 copyFloats(out + r.first, base + r.offset, n);
+            } else if (r.type == ZFnNumericData::kBoolean) {
+                out[r.first] = base[r.offset] ? 1.0f : 0.0f;
             } else {
                 out[r.first] = static_cast<float>(readNumber(base + r.offset, r.type));
             }

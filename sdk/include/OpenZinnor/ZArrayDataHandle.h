@@ -10,7 +10,7 @@
 namespace zinnor {
 
 /// One element of an array as the inline members see it: its bytes and its
-/// logical index. Host-owned layout (see ObjectHead).
+/// logical index. Host-owned layout (see AttributeHead).
 struct ElementRef {
     unsigned char* data;
     uint32_t index;
@@ -18,7 +18,7 @@ struct ElementRef {
 
 /// An array attribute's elements in a node, in logical-index order, kept
 /// current by the host whenever elements are made or removed. Host-owned
-/// layout (see ObjectHead).
+/// layout (see AttributeHead).
 struct ArrayHead {
     const ElementRef* elements = nullptr;
     uint32_t count = 0;

@@ -11,9 +11,9 @@
 #include <OpenZinnor/ZFnNumericData.h>
 #include <OpenZinnor/ZObject.h>
 
-class ZPlug;
-
 #include <cstdint>
+
+class ZPlug;
 
 namespace zinnor {
 
@@ -23,7 +23,7 @@ struct ArrayHead;
 /// cleaned: where the value lives and where its clean state is kept. One per
 /// attribute of a node type, in the order the attributes were added.
 /// Host-owned layout, read by the inline members of ZDataBlock and
-/// ZDataHandle (see ObjectHead).
+/// ZDataHandle (see AttributeHead).
 struct ValueEntry {
     enum Flag : uint8_t {
         kInArray = 1,     ///< stored in array elements (an array or inside one)
@@ -41,7 +41,7 @@ struct ValueEntry {
     uint32_t root = 0;        ///< outside arrays: the stamp of the top of its storage
     uint32_t slot = 0;        ///< its storage among the node's
     uint8_t flags = 0;
-    unsigned char reader = 0;  ///< as ObjectHead::reader
+    unsigned char reader = 0;  ///< as AttributeHead::reader
     /// A value outside arrays with no array below it: cleaned as one range.
     bool plain() const { return (flags & (kValue | kArrayBelow)) == kValue; }
 };
@@ -49,12 +49,12 @@ struct ValueEntry {
 /// The fields of a host node that the SDK's inline members read: its
 /// attributes' entries and their clean state. A value outside arrays is clean
 /// when its stamp, or the stamp of the top of its storage, has reached the
-/// node's epoch. Host-owned layout (see ObjectHead).
+/// node's epoch. Host-owned layout (see AttributeHead).
 struct NodeHead {
-    const void* type = nullptr;         ///< the node's type (ObjectHead::owner of its attributes)
-    const ValueEntry* table = nullptr;  ///< the type's entries, by attribute index
-    const uint32_t* stamps = nullptr;   ///< by ValueEntry::state
-    uint32_t* rootStamps = nullptr;     ///< by ValueEntry::root: cleaned as a whole
+    const void* type = nullptr;  ///< the node's type (AttributeHead::owner of its attributes)
+    const ValueEntry* table = nullptr;         ///< the type's entries, by attribute index
+    const uint32_t* stamps = nullptr;          ///< by ValueEntry::state
+    uint32_t* rootStamps = nullptr;            ///< by ValueEntry::root: cleaned as a whole
     const uint8_t* rootVolatile = nullptr;     ///< by ValueEntry::root: may be cleaned as a whole
     unsigned char* const* rootData = nullptr;  ///< by ValueEntry::root: the storage's bytes
     const uint8_t* arrayDirty = nullptr;       ///< by attribute index: an array is dirty
@@ -197,20 +197,56 @@ class ZAPI ZDataHandle {
     /// converted to its type: integers are truncated toward zero and saturate,
     /// booleans become 0 or 1. On any other attribute nothing is stored; a
     /// compound also counts a host warning ("set on attribute 'x' of type
-    /// float3"). On a null handle nothing happens.
-    void set(bool value) const;
-    void set(short value) const;
-    void set(int value) const;
-    void set(float value) const;
-    void set(double value) const;
+    /// float3"). On a null handle nothing happens. Inline when the value's type
+    /// is the attribute's.
+    void set(bool value) const {
+        if (m_reader == kBool)
+            *reinterpret_cast<bool*>(m_data) = value;
+        else
+            setNumber(value ? 1.0 : 0.0);
+    }
+    void set(short value) const {
+        if (m_reader == kShort)
+            *reinterpret_cast<short*>(m_data) = value;
+        else
+            setNumber(value);
+    }
+    void set(int value) const {
+        if (m_reader == kLong)
+            *reinterpret_cast<int*>(m_data) = value;
+        else
+            setNumber(value);
+    }
+    void set(float value) const {
+        if (m_reader == kFloat)
+            *reinterpret_cast<float*>(m_data) = value;
+        else
+            setNumber(value);
+    }
+    void set(double value) const {
+        if (m_reader == kDouble)
+            *reinterpret_cast<double*>(m_data) = value;
+        else
+            setNumber(value);
+    }
     /// Store three numbers in a compound of three numeric children, each
     /// converted to its child's type. Anything else: nothing is stored and a
-    /// warning is counted, as for one number.
-    void set(float a, float b, float c) const;
-    void set(double a, double b, double c) const;
+    /// warning is counted, as for one number. Inline for three floats into a
+    /// compound of three floats.
+    void set(float a, float b, float c) const {
+        if (m_reader == kFloat3) {
+            float* f = reinterpret_cast<float*>(m_data);
+            f[0] = a;
+            f[1] = b;
+            f[2] = c;
+        } else {
+            setNumbers(a, b, c);
+        }
+    }
+    void set(double a, double b, double c) const { setNumbers(a, b, c); }
     /// The same as set(x, y, z).
-    void set(const ZFloatVector& value) const;
-    void set(const ZVector& value) const;
+    void set(const ZFloatVector& value) const { set(value.x, value.y, value.z); }
+    void set(const ZVector& value) const { setNumbers(value.x, value.y, value.z); }
     /// Store a matrix in a matrix attribute of either precision (converted).
     /// Anything else (a null handle included): nothing is stored and a warning is
     /// counted.
@@ -331,6 +367,9 @@ class ZAPI ZDataHandle {
     }
     /// setClean in the host.
     void clean() const;
+    /// The number writers in the host: converted to each leaf's type.
+    void setNumber(double value) const;
+    void setNumbers(double a, double b, double c) const;
 
   private:
     zinnor::NodeHead* m_node;

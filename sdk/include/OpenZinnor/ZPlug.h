@@ -16,7 +16,9 @@ class ZPlugArray;
 /// A plug is a small value: it holds handles to its node and attribute (so both
 /// stay valid while it exists) and checks nothing when it is made. Calls that
 /// need the value check then that the node is alive and the attribute is on it,
-/// and fail with kInvalidParameter "the plug is null" otherwise.
+/// and fail with kInvalidParameter "the plug is null" otherwise. (The plug the
+/// host hands to ZPxNode::compute is valid for that call only and holds no
+/// references of its own; a copy of it is an ordinary plug.)
 ///
 /// Comparing with an attribute: `plug == attribute` is true exactly when the
 /// plug's attribute is that attribute record: a compound plug is not equal to
