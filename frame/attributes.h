@@ -1,41 +1,52 @@
-// Declaring a node type's attributes: numbers, three-float compounds, matrices
-// and the light record, made, flagged, added and related in the order a
-// deliverable's table gives, each written once. Compiled into each deliverable
-// that includes it; nothing here is exported.
+// Declaring a node type's attributes: numbers, three-float compounds,
+// compounds of made children, angles and times, enums, matrices, typed
+// attributes and the light record, made, flagged, added and related in the
+// order a deliverable's table gives, each written once. Compiled into each
+// deliverable that includes it; nothing here is exported.
 //
 // A node's `initialize` makes one Builder, calls it once per attribute, once
 // for the list to add and once per dependency list, and returns its status:
 // the first failure of any host call made through it. After a failure the
-// builder makes no further host calls, so the type is left as far as it got
-// and the frame withdraws it.
+// builder makes no further host calls: the registration fails with that status
+// and the failed load takes the half-made type away. What the builder prints
+// at that first failure is set with `report` (nothing by default): a text of
+// the deliverable's, or the host's error text after a prefix (ZStatus::perror).
 #pragma once
 
 #include <Foundation/ZStatus.h>
+#include <Foundation/ZAngle.h>
 #include <OpenZinnor/ZFnAttribute.h>
+#include <OpenZinnor/ZFnData.h>
+#include <OpenZinnor/ZFnEnumAttribute.h>
 #include <OpenZinnor/ZFnLightDataAttribute.h>
 #include <OpenZinnor/ZFnMatrixAttribute.h>
 #include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZFnNumericData.h>
+#include <OpenZinnor/ZFnTypedAttribute.h>
+#include <OpenZinnor/ZFnUnitAttribute.h>
 #include <OpenZinnor/ZObject.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace attr {
 
 inline constexpr ZFnNumericData::Type kFloat = ZFnNumericData::kFloat;
 inline constexpr ZFnNumericData::Type kBoolean = ZFnNumericData::kBoolean;
 inline constexpr ZFnNumericData::Type kLong = ZFnNumericData::kLong;
+inline constexpr ZFnNumericData::Type kDouble = ZFnNumericData::kDouble;
 
 /// Flags to set on an attribute; a flag left unset keeps the host's value
 /// (readable, writable, storable, connectable and cached on; the rest off).
 /// `a | b` is `a` with every flag that `b` sets overridden by `b`.
 struct Flags {
     std::optional<bool> storable, readable, writable, hidden, usedAsColor, keyable, cached,
-        connectable, array;
+        connectable, array, usesArrayDataBuilder;
 
     constexpr Flags operator|(const Flags& b) const {
         Flags r = *this;
@@ -51,6 +62,7 @@ struct Flags {
         over(r.cached, b.cached);
         over(r.connectable, b.connectable);
         over(r.array, b.array);
+        over(r.usesArrayDataBuilder, b.usesArrayDataBuilder);
         return r;
     }
 };
@@ -65,6 +77,11 @@ inline constexpr Flags notWritable{.writable = false};
 inline constexpr Flags hidden{.hidden = true};
 inline constexpr Flags shown{.hidden = false};
 inline constexpr Flags usedAsColor{.usedAsColor = true};
+inline constexpr Flags keyable{.keyable = true};
+inline constexpr Flags cached{.cached = true};
+inline constexpr Flags connectable{.connectable = true};
+inline constexpr Flags array{.array = true};
+inline constexpr Flags usesArrayDataBuilder{.usesArrayDataBuilder = true};
 
 // The flag sets named by the role an attribute plays.
 /// A value the user sets and the scene file keeps, edited as a colour.
@@ -103,6 +120,34 @@ struct Float3 {
 /// Declared limits (metadata: nothing clamps a value to them).
 struct Range {
     double min, max;
+};
+
+/// Three doubles: a compound's default.
+struct Double3 {
+    double x, y, z;
+};
+
+/// What the builder prints when a call fails: nothing, a fixed text (written
+/// to standard error as it is), or the host's error text after a prefix
+/// (ZStatus::perror).
+struct Report {
+    const char* text = nullptr;
+    bool withStatus = false;
+};
+inline constexpr Report silent{};
+/// `prefix: the host's text` and a line feed, as ZStatus::perror prints it.
+inline constexpr Report prefixed(const char* prefix) {
+    return Report{prefix, true};
+}
+/// The text alone, newline included only when it has one.
+inline constexpr Report message(const char* text) {
+    return Report{text, false};
+}
+
+/// An enum field: its name and value.
+struct Field {
+    const char* name;
+    short value;
 };
 
 /// The handles of the light data array and its six children, in table order.
@@ -217,6 +262,76 @@ class Builder {
         if (ok()) take(m_n.setDefault(value.x, value.y, value.z));
     }
 
+    /// Sets the default of the single number made last.
+    void setDefault(float value) {
+        if (ok()) take(m_n.setDefault(value));
+    }
+
+    /// A numeric compound of three children made before (numbers or unit
+    /// values), flagged as `flags`, with a default for its children when given.
+    void compound(ZObject& handle, const char* longName, const char* shortName, const ZObject& x,
+                  const ZObject& y, const ZObject& z, const Flags& flags = {},
+                  std::optional<Double3> value = std::nullopt) {
+        if (!ok()) return;
+        handle = m_n.create(longName, shortName, x, y, z, &m_last);
+        if (!take(m_last)) return;
+        apply(m_n, flags);
+        if (value) take(m_n.setDefault(value->x, value->y, value->z));
+    }
+
+    /// An angle whose default is given in degrees (stored in radians).
+    void angle(ZObject& handle, const char* longName, const char* shortName, double degrees,
+               const Flags& flags = {}) {
+        if (!ok()) return;
+        ZFnUnitAttribute u;
+        handle = u.create(longName, shortName, ZAngle(degrees, ZAngle::kDegrees), &m_last);
+        if (take(m_last)) apply(u, flags);
+    }
+
+    /// A unit attribute of `type` (angle, distance or time) with a default in
+    /// the stored unit (radians, frames).
+    void unit(ZObject& handle, const char* longName, const char* shortName,
+              ZFnUnitAttribute::Type type, double value, const Flags& flags = {}) {
+        if (!ok()) return;
+        ZFnUnitAttribute u;
+        handle = u.create(longName, shortName, type, value, &m_last);
+        if (take(m_last)) apply(u, flags);
+    }
+
+    /// An enum with its default, then its fields in the order given.
+    void enumeration(ZObject& handle, const char* longName, const char* shortName, short value,
+                     std::initializer_list<Field> fields, const Flags& flags = {}) {
+        if (!ok()) return;
+        ZFnEnumAttribute e;
+        handle = e.create(longName, shortName, value, &m_last);
+        if (!take(m_last)) return;
+        for (const Field& f : fields)
+            if (!take(e.addField(f.name, f.value))) return;
+        apply(e, flags);
+    }
+
+    /// A typed attribute holding data of `type`, with a default data object
+    /// when one is given.
+    void typed(ZObject& handle, const char* longName, const char* shortName, ZFnData::Type type,
+               const Flags& flags = {}, const ZObject& defaultData = ZObject::kNullObj) {
+        if (!ok()) return;
+        ZFnTypedAttribute t;
+        handle = t.create(longName, shortName, type, defaultData, &m_last);
+        if (take(m_last)) apply(t, flags);
+    }
+
+    /// Sets flags on an attribute made before (a step of its own, when a
+    /// failure there is reported apart from its creation).
+    void set(const ZObject& handle, const Flags& flags) {
+        if (!ok()) return;
+        ZFnAttribute a(handle, &m_last);
+        if (take(m_last)) apply(a, flags);
+    }
+
+    /// What to print when one of the calls that follow fails (the first
+    /// failure only; later calls are not made).
+    void report(const Report& r) { m_report = r; }
+
     /// Adds the attributes to the type, in the order given.
     template <class... Attributes>
     void add(const Attributes&... attributes) {
@@ -244,9 +359,15 @@ class Builder {
   private:
     bool ok() const { return static_cast<bool>(m_status); }
 
-    /// Keeps the first failure; true while nothing has failed.
+    /// Keeps the first failure, and reports it; true while nothing has failed.
     bool take(const ZStatus& s) {
-        if (ok() && !s) m_status = s;
+        if (ok() && !s) {
+            m_status = s;
+            if (m_report.withStatus)
+                m_status.perror(m_report.text);
+            else if (m_report.text)
+                std::fputs(m_report.text, stderr);
+        }
         return ok();
     }
 
@@ -275,11 +396,13 @@ class Builder {
         if (f.cached) take(a.setCached(*f.cached));
         if (f.connectable) take(a.setConnectable(*f.connectable));
         if (f.array) take(a.setArray(*f.array));
+        if (f.usesArrayDataBuilder) take(a.setUsesArrayDataBuilder(*f.usesArrayDataBuilder));
     }
 
     ZFnNumericAttribute m_n;
     ZStatus m_status;
     ZStatus m_last;
+    Report m_report;
 };
 
 /// Whether `plug` is one of `outputs` or a child of one: the guard at the top

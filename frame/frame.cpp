@@ -49,36 +49,10 @@ bool used(const Item& item) {
     return item.name != nullptr;
 }
 
-// The host keeps a node type whose initialize failed, with the attributes it
-// added. The frame runs the deliverable's initialize through this function, so
-// that it sees the status and can withdraw such a type.
-ZInitializeFunction g_typeInitialize = nullptr;
-ZStatus g_typeStatus;
-
-ZStatus initializeType() {
-    try {
-        g_typeStatus = g_typeInitialize ? g_typeInitialize() : ZStatus(ZS::kSuccess);
-    } catch (...) {
-        g_typeStatus = ZStatus(ZS::kFailure, "initialize threw an exception");
-    }
-    return g_typeStatus;
-}
-
 ZStatus registerNode(ZFnPlugin& plugin, const Item& item) {
     const ZString classification(item.classification ? item.classification : "");
-    g_typeInitialize = item.initialize;
-    g_typeStatus = ZStatus(ZS::kSuccess);
-    ZStatus status = plugin.registerNode(item.name, ZTypeId(item.typeId), item.creator,
-                                         item.initialize ? initializeType : nullptr, item.nodeKind,
-                                         item.classification ? &classification : nullptr);
-    if (!status || g_typeStatus) return status;
-    // A type that lacks some of its attributes is not left registered.
-    plugin.deregisterNode(ZTypeId(item.typeId));
-    ZString message("initialize of node type '");
-    message += item.name;
-    message += "' failed: ";
-    message += g_typeStatus.errorString();
-    return ZStatus(g_typeStatus.statusCode(), message);
+    return plugin.registerNode(item.name, ZTypeId(item.typeId), item.creator, item.initialize,
+                               item.nodeKind, item.classification ? &classification : nullptr);
 }
 
 ZStatus registerItem(ZFnPlugin& plugin, const Item& item) {

@@ -6,9 +6,9 @@
 // is refreshed; the differences between deliverables (refresh spacing, table
 // set-up, order of a two-part removal) are fields of the Registration.
 //
-// A node type whose initialize returns a failure is withdrawn at once, and
-// its registration fails with that status, so that no type is left with only
-// part of its attributes.
+// A node type whose initialize returns a failure makes its registration fail
+// with that status; the load then fails, and the host removes everything the
+// plug-in registered, so that no type is left with only part of its attributes.
 #pragma once
 
 #include <Foundation/ZStatus.h>

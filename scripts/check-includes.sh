@@ -21,25 +21,24 @@ base:
 lang: base
 dg: base
 plugin: base dg
+anim: base dg plugin
 geometry: base dg
 dag: base dg plugin geometry
+select: base dg dag
 render: base dg geometry dag
-command: base lang dg plugin geometry dag render
-api: base lang dg plugin geometry dag command
-top: base lang dg plugin geometry dag render command api
+command: base lang dg plugin anim geometry dag select render
+api: base lang dg plugin anim geometry dag select command
+top: base lang dg plugin anim geometry dag select render command api
 EOF
 
-# Besides, the host's state (HostState.h, which holds every module) is reached
-# from the implementation files of these modules only, never from a header, so
-# that no header of a module depends on it.
+# Besides, the host's state and its facade (HostState.h, which holds every
+# module, and Host.h) are reached from the implementation files of these
+# modules only, never from a header, so that no header of a module depends on them.
 STATE_USERS="command api"
 
 # The plug-in folders (one source file per deliverable, shared helpers beside).
 PLUGIN_DIRS="frame shaders textures utilities nodes solvers tools commands blinddata tests/plugins
 examples/plugin-template"
-
-# A header the shaders share until it moves into frame/ (frame/attributes.h).
-TRANSITIONAL_HELPERS="shaders/shadingAttributes.h"
 
 problems=0
 report() {
@@ -114,11 +113,11 @@ checkHostFile() {
             continue  # a system or third-party header
         fi
         [ "$target" = "$module" ] && continue
-        if [ "$name" = HostState.h ] && [[ " $STATE_USERS " == *" $module "* ]] &&
-            [[ "$file" == *.cpp ]]; then
+        if { [ "$name" = HostState.h ] || [ "$name" = Host.h ]; } &&
+            [[ " $STATE_USERS " == *" $module "* ]] && [[ "$file" == *.cpp ]]; then
             continue
         fi
-        if [ "$name" = HostState.h ]; then
+        if [ "$name" = HostState.h ] || [ "$name" = Host.h ]; then
             report "$file" "\"$name\"" "the host's state is for the .cpp files of: $STATE_USERS"
             continue
         fi
@@ -138,18 +137,14 @@ for f in host/openzinnor/*.h host/openzinnor/*.cpp; do
     [ -e "$f" ] && checkHostFile "$f" top
 done
 
-# Foundation sees the SDK only; the application, the host's facade and the
-# language's interpreter.
+# The application and Foundation see the SDK only (the application runs the
+# host through ZApplication).
 for f in host/app/*.cpp host/app/*.h host/foundation/*.cpp host/foundation/*.h; do
     [ -e "$f" ] || continue
     while read -r kind name; do
         isSdk "$name" && continue
-        target=$(hostModuleOf "$name")
-        if [[ "$f" == host/app/* ]] && { [ "$name" = Host.h ] || [ "$target" = lang ]; }; then
-            continue
-        fi
-        if [ "$kind" = quote ] || [ -n "$target" ]; then
-            report "$f" "$name" "not a header this part of the host may see"
+        if [ "$kind" = quote ] || [ -n "$(hostModuleOf "$name")" ]; then
+            report "$f" "$name" "the application and Foundation see the SDK headers only"
         fi
     done < <(includes "$f")
 done
@@ -164,7 +159,6 @@ while read -r _ _ helpers _; do
     [ "$helpers" = "-" ] && continue
     for source in ${helpers//,/ }; do pluginHeaders+="${source%.cpp}.h "; done
 done < <(grep -v '^[[:space:]]*#' deliverables.txt | grep -v '^[[:space:]]*$')
-for h in $TRANSITIONAL_HELPERS; do [ -e "$h" ] && pluginHeaders+="$h "; done
 
 checkPluginFile() {
     local file=$1 dir

@@ -232,8 +232,10 @@ ZStatus SheenSurfaceNode::compute(const ZPlug& plug, ZDataBlock& block) {
         if (!(q <= 0.0f)) {
             if (light.child(lightDiffuse).asBool()) {
                 const double factor = static_cast<double>(q) * kd;
+                // Summed in double, stored in float.
                 for (unsigned i = 0; i < 3; ++i)
-                    diffuse[i] += static_cast<double>(surfaceColor[i]) * intensity[i] * factor;
+                    diffuse[i] = static_cast<float>(
+                        diffuse[i] + static_cast<double>(surfaceColor[i]) * intensity[i] * factor);
             }
             if (light.child(lightSpecular).asBool()) {
                 const ZFloatVector view = -block.inputValue(rayDirection).asFloatVector();
@@ -243,7 +245,9 @@ ZStatus SheenSurfaceNode::compute(const ZPlug& plug, ZDataBlock& block) {
                                                objectToWorld, worldToEye, r1, r2);
                 const ZFloatVector specColor = block.inputValue(specularColor).asFloatVector();
                 for (unsigned i = 0; i < 3; ++i)
-                    specular[i] += static_cast<double>(specColor[i] * intensity[i]) * kSpec * ks;
+                    specular[i] = static_cast<float>(
+                        specular[i] +
+                        static_cast<double>(specColor[i] * intensity[i]) * kSpec * ks);
             }
         }
         if (!lights.next()) break;

@@ -1,5 +1,5 @@
 // The fire noise: lattice gradient noise over seed-0 tables, and its signed fractal sum.
-#include "fireNoise.h"
+#include "textures/fireNoise.h"
 
 #include <cmath>
 #include <cstdlib>

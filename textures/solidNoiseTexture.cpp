@@ -70,7 +70,7 @@ ZStatus SolidNoiseNode::initialize() {
 
 // One gradient component in [-1, 1), in steps of 1/256.
 float gradientComponent() {
-    return static_cast<float>(((random() % 512) - 256) * 0.00390625);
+    return static_cast<float>(static_cast<double>((random() % 512) - 256) * 0.00390625);
 }
 
 void buildTables() {

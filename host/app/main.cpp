@@ -1,7 +1,10 @@
 // The zinnor application: runs command-language scripts and -c texts against
-// the host, or opens an interactive prompt.
-#include "Host.h"
-#include "lang/Interpreter.h"
+// the host, or opens an interactive prompt. It reaches the host only through
+// the SDK's application calls, so it runs the same host library as the
+// plug-ins it loads.
+#include <Foundation/ZString.h>
+#include <Foundation/ZStringArray.h>
+#include <OpenZinnor/ZApplication.h>
 
 #include <editline/readline.h>
 #include <unistd.h>
@@ -9,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -83,53 +85,17 @@ int parseArguments(int argc, char** argv, Options& options) {
     return 0;
 }
 
-std::vector<std::string> splitPath(const char* list) {
-    std::vector<std::string> out;
-    if (list == nullptr) return out;
-    std::string all = list;
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t colon = all.find(':', start);
-        if (colon == std::string::npos) colon = all.size();
-        if (colon > start) out.push_back(all.substr(start, colon - start));
-        start = colon + 1;
-    }
-    return out;
-}
-
-// --plugin-path folders, then ZINNOR_PLUGIN_PATH, then the host's defaults.
-void configurePluginPath(zinnor::Host& host, const std::vector<std::string>& fromArguments) {
-    const std::vector<std::string> fromEnvironment = splitPath(std::getenv("ZINNOR_PLUGIN_PATH"));
-    if (fromArguments.empty() && fromEnvironment.empty()) return;
-    std::vector<std::string> folders;
-    auto add = [&folders](const std::string& f) {
-        for (const std::string& existing : folders) {
-            if (existing == f) return;
-        }
-        folders.push_back(f);
-    };
-    for (const std::string& f : fromArguments) add(f);
-    for (const std::string& f : fromEnvironment) add(f);
-    for (const std::string& f : host.pluginSearchPath()) add(f);
-#ifdef ZINNOR_DEFAULT_PLUGIN_DIR
-    add(ZINNOR_DEFAULT_PLUGIN_DIR);
-#endif
-    host.setPluginSearchPath(folders);
-}
-
-zinnor::lang::ExecResult runStdin(zinnor::lang::Interpreter& interp) {
+ZStatus runStdin() {
     std::string text;
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
     if (std::ferror(stdin)) {
-        zinnor::lang::ExecResult failed;
-        failed.ok = false;
-        failed.error = "cannot read standard input";
-        std::fprintf(stderr, "zinnor: %s\n", failed.error.c_str());
-        return failed;
+        const char* message = "cannot read standard input";
+        std::fprintf(stderr, "zinnor: %s\n", message);
+        return ZStatus(ZS::kFailure, message);
     }
-    return interp.execute(text, "<stdin>");
+    return ZApplication::execute(ZString(text), ZString("<stdin>"));
 }
 
 std::string trimmed(const std::string& s) {
@@ -143,7 +109,7 @@ std::string trimmed(const std::string& s) {
 // The interactive prompt: reads lines until the text is complete, runs it and
 // shows a command's result, like a calculator. Errors are shown and the prompt
 // goes on.
-void runPrompt(zinnor::lang::Interpreter& interp) {
+void runPrompt() {
     std::string historyFile;
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         historyFile = std::string(home) + "/.zinnor_history";
@@ -169,63 +135,55 @@ void runPrompt(zinnor::lang::Interpreter& interp) {
         if (command == "quit;" || command == "exit;" || command == "quit" || command == "exit") {
             break;
         }
-        if (!zinnor::lang::Interpreter::isComplete(pending)) continue;
+        if (!ZApplication::isComplete(ZString(pending))) continue;
         const std::string text = pending;
         pending.clear();
         if (command.empty()) continue;
 
-        zinnor::lang::ExecResult r = interp.execute(text, "<prompt>");
-        if (r.ok) {
-            const std::string shown = r.value.toText();
-            if (!shown.empty()) {
-                std::fputs((shown + "\n").c_str(), stdout);
-                std::fflush(stdout);
-            }
+        ZString shown;
+        if (ZApplication::execute(ZString(text), ZString("<prompt>"), &shown) &&
+            shown.length() > 0) {
+            std::fputs((shown.str() + "\n").c_str(), stdout);
+            std::fflush(stdout);
         }
     }
     if (!historyFile.empty()) write_history(historyFile.c_str());
 }
 
 int run(const Options& options) {
-    zinnor::Host& host = zinnor::Host::instance();
-    int status = 0;
-    try {
-        configurePluginPath(host, options.pluginPaths);
-        host.runStartupScripts();
-        zinnor::lang::Interpreter& interp = host.interpreter();
+    ZStringArray folders;
+    for (const std::string& f : options.pluginPaths) folders.append(ZString(f));
+    ZApplication::initialize(folders);
 
-        // A failing statement has already been reported by the interpreter.
-        for (const Job& job : options.jobs) {
-            zinnor::lang::ExecResult r;
-            switch (job.kind) {
-                case Job::Kind::Text:
-                    r = interp.execute(job.value, "-c");
-                    break;
-                case Job::Kind::File:
-                    r = interp.executeFile(job.value);
-                    break;
-                case Job::Kind::Stdin:
-                    r = runStdin(interp);
-                    break;
-            }
-            if (!r.ok) {
-                status = 1;
+    // A failing statement has already been reported by the host.
+    int status = 0;
+    for (const Job& job : options.jobs) {
+        ZStatus r;
+        switch (job.kind) {
+            case Job::Kind::Text:
+                r = ZApplication::execute(ZString(job.value), ZString("-c"));
                 break;
-            }
+            case Job::Kind::File:
+                r = ZApplication::executeFile(ZString(job.value));
+                break;
+            case Job::Kind::Stdin:
+                r = runStdin();
+                break;
         }
-        if (options.jobs.empty()) {
-            if (isatty(STDIN_FILENO)) {
-                runPrompt(interp);
-            } else if (!runStdin(interp).ok) {
-                status = 1;
-            }
+        if (!r) {
+            status = 1;
+            break;
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zinnor: %s\n", e.what());
-        status = 1;
+    }
+    if (options.jobs.empty()) {
+        if (isatty(STDIN_FILENO)) {
+            runPrompt();
+        } else if (!runStdin()) {
+            status = 1;
+        }
     }
     std::fflush(stdout);
-    host.shutdown();
+    ZApplication::shutdown();
     return status;
 }
 
@@ -238,10 +196,5 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    try {
-        return run(options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zinnor: %s\n", e.what());
-        return 1;
-    }
+    return run(options);
 }

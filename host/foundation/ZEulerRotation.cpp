@@ -115,3 +115,23 @@ ZEulerRotation ZEulerRotation::lookAt(const ZVector& eye, const ZVector& target,
     }
     return decompose(r, order);
 }
+
+// Rodrigues' formula for row vectors: M = cos·I + (1 − cos)·a aᵀ + sin·[a]ₓᵀ,
+// where p · [a]ₓᵀ = a × p. The axis is normalised first.
+ZMatrix ZEulerRotation::rotationAboutAxis(const ZVector& axisIn, double angle) {
+    const double len = axisIn.length();
+    if (!(len > 0.0) || !std::isfinite(len)) return ZMatrix();
+    const ZVector a = axisIn / len;
+    const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+    ZMatrix m;
+    m[0][0] = c + t * a.x * a.x;
+    m[0][1] = t * a.x * a.y + s * a.z;
+    m[0][2] = t * a.x * a.z - s * a.y;
+    m[1][0] = t * a.y * a.x - s * a.z;
+    m[1][1] = c + t * a.y * a.y;
+    m[1][2] = t * a.y * a.z + s * a.x;
+    m[2][0] = t * a.z * a.x + s * a.y;
+    m[2][1] = t * a.z * a.y - s * a.x;
+    m[2][2] = c + t * a.z * a.z;
+    return m;
+}

@@ -163,6 +163,12 @@ ZVector& ZVector::operator*=(const ZMatrix& m) {
     return *this;
 }
 
+ZVector operator*(const ZMatrix& m, const ZVector& v) {
+    return ZVector(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+                   m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                   m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z);
+}
+
 bool ZVector::isEquivalent(const ZVector& v, double tolerance) const {
     return near(x, v.x, tolerance) && near(y, v.y, tolerance) && near(z, v.z, tolerance);
 }

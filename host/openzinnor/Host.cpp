@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "HostState.h"
+#include "anim/Time.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
 #include "dag/Dag.h"
@@ -43,23 +44,26 @@ void HostState::init() {
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     registerHostNodeTypes(registry);
-    graph.onRemove = [](NodeImpl* n) { dag::nodeRemoved(n); };
-    graph.onCreate = [](NodeImpl* n) { dag::nodeRestored(n); };
+    anim::registerTimeNodeType(registry);
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
+    anim::createTimeNode(registry, graph);
 }
 
 HostState::~HostState() = default;
 
 void HostState::clearScene() {
     undo.clear();
+    selection.clear();
     shading.clear();
     graph.clear();
+    anim::resetCurrentTime();
 }
 
 void HostState::newScene() {
     clearScene();
     createDefaultSceneNodes(registry, graph);
+    anim::createTimeNode(registry, graph);
 }
 
 namespace {
@@ -76,7 +80,6 @@ HostState& hostState() {
 }
 
 Host::Host() = default;
-Host::~Host() = default;
 
 Host& Host::instance() {
     static Host* host = new Host;

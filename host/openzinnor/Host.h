@@ -1,5 +1,6 @@
 // The host: one per process. Owns the scene, the registries, the undo queue and
-// the interpreter, and is what ZGlobal and the application talk to.
+// the interpreter; the application reaches it through the SDK's ZApplication,
+// the host's tests and benchmarks directly.
 #pragma once
 
 #include <string>
@@ -32,7 +33,7 @@ class Host {
 
   private:
     Host();
-    ~Host();
+    ~Host() = default;
 };
 
 }  // namespace zinnor

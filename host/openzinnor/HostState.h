@@ -8,12 +8,18 @@
 #include "lang/Interpreter.h"
 #include "plugin/Loader.h"
 #include "plugin/Registry.h"
+#include "select/Selection.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace zinnor {
+
+namespace render {
+class RenderCache;
+}
 
 struct HostState {
     HostState();
@@ -28,6 +34,10 @@ struct HostState {
     Dispatcher dispatcher{registry, undo};
     lang::Interpreter interpreter{dispatcher};
     ShadingAssignments shading;
+    ActiveSelection selection;
+    /// What renders keep for the next one (converted meshes, their ray tracing
+    /// structures); made by the first render.
+    std::shared_ptr<render::RenderCache> renderCache;
     std::set<std::string> windows;  ///< open windows of the interface scripts
     std::vector<std::string> pluginPath;
     bool startupRan = false;

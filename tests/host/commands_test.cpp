@@ -16,8 +16,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,7 +104,7 @@ TEST_F(Commands, BadInputGetsAClearErrorAndChangesNothing) {
     const Row rows[] = {
         // nodes
         {"createNode nope;", "1:1: createNode: unknown node type 'nope'"},
-        {"createNode;", "1:1: createNode: usage: createNode TYPE [-n NAME]"},
+        {"createNode;", "1:1: createNode: usage: createNode TYPE [-n NAME] [-p PARENT]"},
         {"createNode matteSurface -n 9lives;",
          "1:1: createNode: '9lives' is not a valid node name"},
         {"createNode matteSurface -n;", "1:1: createNode: flag '-n' needs a value"},
@@ -578,6 +580,56 @@ TEST_F(Commands, PlugInArgumentsReadNumbersTheSameInEveryLocale) {
 }
 
 // The flag reader every host command uses.
+// help lists every command with who provides it, and gives a command's synopsis.
+TEST_F(Commands, HelpListsEveryCommandWithItsOwnerAndGivesItsUsage) {
+    load("greetingCommand");
+    load("contextWithTool", true);
+    auto help = [&](const std::string& text) {
+        ztest::StreamCapture capture;
+        const zinnor::lang::ExecResult r = run(text);
+        capture.stop();
+        EXPECT_TRUE(r.ok) << text << ": " << r.error;
+        return capture.out();
+    };
+    std::map<std::string, std::string> owners;
+    std::vector<std::string> order;
+    std::istringstream lines(help("help;"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name, owner;
+        words >> name;
+        std::getline(words, owner);
+        owners[name] = owner.substr(owner.find_first_not_of(' '));
+        order.push_back(name);
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    // Every host command, with a synopsis to show, and every command of the language.
+    for (const std::string& name : host().dispatcher.builtinNames()) {
+        EXPECT_EQ(owners[name], "host") << name;
+        EXPECT_FALSE(host().dispatcher.usage(name).empty()) << name << " has no synopsis";
+    }
+    EXPECT_EQ(owners["print"], "language");
+    EXPECT_EQ(owners["helloWorld"], "plug-in greetingCommand");
+    EXPECT_EQ(owners["testMoverContext"], "plug-in contextWithTool (tool context)");
+    EXPECT_EQ(owners["testMoverCmd"], "plug-in contextWithTool (tool command)");
+
+    EXPECT_EQ(help("help createNode;"), "usage: createNode TYPE [-n NAME] [-p PARENT]\n");
+    EXPECT_EQ(help("help print;"), "usage: print VALUE\n");
+    EXPECT_EQ(help("help helloWorld;"),
+              "helloWorld: a command of the plug-in 'greetingCommand' (Unknown, version Unknown); "
+              "it reads its own flags\n");
+    eval("proc myProc() {}");
+    EXPECT_EQ(help("help myProc;"), "myProc: a procedure of the command language\n");
+    const zinnor::lang::ExecResult r = run("help nothingLikeIt;");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("help: no command named 'nothingLikeIt'"), std::string::npos);
+    // A command refusing its words shows the synopsis it was added with.
+    EXPECT_NE(run("listRelatives;")
+                  .error.find("listRelatives: usage: " + host().dispatcher.usage("listRelatives")),
+              std::string::npos);
+}
+
 TEST(Words, FlagsTakeTheirValuesByEitherName) {
     using zinnor::lang::Value;
     using zinnor::lang::Word;

@@ -765,6 +765,50 @@ TEST(ZEulerRotationTest, LookAtTurnsTheCameraTowardTheTarget) {
 // ---------------------------------------------------------------------------
 // Angles and times
 
+TEST(ZEulerRotationTest, RotationAboutAnAxisIsCounterClockwiseSeenFromItsTip) {
+    const double q = 3.14159265358979323846 / 2;
+    const struct {
+        const char* why;
+        ZVector axis;
+        double angle;
+        ZVector from, to;
+    } rows[] = {
+        {"a quarter turn about z takes x to y", {0, 0, 1}, q, {1, 0, 0}, {0, 1, 0}},
+        {"about -z the other way", {0, 0, -1}, q, {1, 0, 0}, {0, -1, 0}},
+        {"the axis need not be of unit length", {0, 5, 0}, q, {0, 0, 1}, {1, 0, 0}},
+        {"a third of a turn about the diagonal cycles the axes",
+         {1, 1, 1},
+         4 * q / 3,
+         {1, 0, 0},
+         {0, 1, 0}},
+        {"a point on the axis stays", {1, 2, 3}, 1.0, {2, 4, 6}, {2, 4, 6}},
+        {"a zero axis is no turn", {0, 0, 0}, 2.0, {1, 2, 3}, {1, 2, 3}},
+        {"nor is an axis that is not a number", {NAN, 0, 0}, 2.0, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        const ZMatrix m = ZEulerRotation::rotationAboutAxis(r.axis, r.angle);
+        EXPECT_TRUE((r.from * m).isEquivalent(r.to, 1e-12)) << r.from * m;
+        EXPECT_NEAR(m.det3x3(), 1.0, 1e-12);
+    }
+    // It agrees with the Euler turns about the axes.
+    for (double a : {0.3, -1.2, 2.5})
+        EXPECT_TRUE(ZEulerRotation::rotationAboutAxis(ZVector::yAxis, a)
+                        .isEquivalent(ZEulerRotation(0, a, 0).asMatrix(), 1e-15));
+}
+
+TEST(MatrixTransform, MatrixOnTheLeftIsTheTransposedProduct) {
+    // m · v as a column is v · mᵀ as a row: for a rotation, the inverse turn.
+    const ZMatrix m = ZEulerRotation(0.3, -0.7, 1.1).asMatrix();
+    const ZVector v(0.5, -2, 3);
+    EXPECT_TRUE((m * v).isEquivalent(v * m.transpose(), 1e-15));
+    EXPECT_TRUE(((v * m) * m.transpose()).isEquivalent(v, 1e-12));
+    EXPECT_TRUE((m * (v * m)).isEquivalent(v, 1e-12));
+    ZMatrix t;
+    t[3][0] = 7;
+    EXPECT_EQ(t * v, v) << "a translation does not move a direction";
+}
+
 TEST(ZAngleTest, ConvertsBetweenUnits) {
     struct Case {
         double value;

@@ -273,20 +273,16 @@ TEST_F(Registries, RegisterNodeRunsInitializeAtOnceOnTheNewType) {
     EXPECT_EQ(late.errorString(), "addAttribute is only possible while a node type initialises");
 }
 
-TEST_F(Registries, ATypeWhoseInitializeFailsStaysWithWhatItAdded) {
+TEST_F(Registries, ATypeWhoseInitializeFailsStaysWithWhatItAddedAndTheFailureIsReturned) {
     ZStatus s = alpha.addNodeType("halfDone", 0x7E301, [] {
         ZPxNode::addAttribute(ztest::number("first", "f"));
-        return ZStatus(ZS::kFailure, "ran out of ideas");
+        return ZStatus(ZS::kInvalidParameter, "ran out of ideas");
     });
-    EXPECT_TRUE(s);
+    EXPECT_EQ(s.statusCode(), ZS::kInvalidParameter);
+    EXPECT_EQ(s.errorString(), "initialize of node type 'halfDone' failed: ran out of ideas");
     zinnor::NodeType* t = host().registry.nodeType("halfDone");
     ASSERT_NE(t, nullptr);
     EXPECT_NE(t->findAttribute("first"), nullptr);
-    ASSERT_EQ(diag().warnings().size(), 1u);
-    EXPECT_EQ(diag().warnings()[0],
-              "initialize of node type 'halfDone' returned failure (ran out of ideas); the type "
-              "keeps the "
-              "attributes it added");
     eval("createNode halfDone -n n; setAttr n.first 2;");
     EXPECT_EQ(eval("getAttr n.first;").asFloat(), 2.0);
 }

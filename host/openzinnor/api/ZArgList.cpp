@@ -111,6 +111,27 @@ ZString ZArgList::asString(unsigned index, ZStatus* status) const {
     return ZString(m_args[index].text);
 }
 
+ZStatus ZArgList::get(unsigned index, ZString& value) const {
+    ZStatus s;
+    ZString v = asString(index, &s);
+    if (s) value = v;
+    return s;
+}
+
+ZStatus ZArgList::get(unsigned index, int& value) const {
+    ZStatus s;
+    const int v = asInt(index, &s);
+    if (s) value = v;
+    return s;
+}
+
+ZStatus ZArgList::get(unsigned index, double& value) const {
+    ZStatus s;
+    const double v = asDouble(index, &s);
+    if (s) value = v;
+    return s;
+}
+
 ZVector ZArgList::asVector(unsigned& index, unsigned count, ZStatus* status) const {
     ZVector v;
     setStatus(status, ZS::kSuccess);

@@ -1,5 +1,6 @@
 // ZDataBlock over a node's storage: handles made with the evaluation rules applied.
 #include "api/Support.h"
+#include "dg/Data.h"
 #include "dg/Node.h"
 
 #include <OpenZinnor/ZArrayDataHandle.h>
@@ -64,6 +65,15 @@ __attribute__((noinline)) ZDataHandle makeHandleSlow(NodeImpl* node, Attribute* 
     return ApiAccess::dataHandle(node, a, element, p, output, a->reader);
 }
 
+/// A typed input that holds no data object cannot be read: the handle goes.
+ZDataHandle refuseEmptyData(ZDataHandle h, ZStatus* status) {
+    if (h.isNull()) return h;
+    Attribute* a = attributeFrom(ApiAccess::attribute(h));
+    if (a->kind != AttrKind::Typed || storedData(ApiAccess::rawData(h))) return h;
+    setStatus(status, ZStatus(ZS::kFailure, "'" + a->longName + "' holds no data"));
+    return ZDataHandle();
+}
+
 /// The plug's node is this block's: plugs of other nodes are refused.
 inline bool onNode(const NodeImpl* node, const ZPlug& plug) {
     return ApiAccess::plugNode(plug) == static_cast<const ObjectHead*>(node);
@@ -78,13 +88,13 @@ inline bool onNode(const NodeImpl* node, const ZPlug& plug) {
 ZDataBlock::Found ZDataBlock::input(const ZObject& attribute, ZStatus* status) {
     NodeImpl* node = nodeOf(m_node);
     Attribute* a = attrOf(ApiAccess::impl(attribute));
-    if (const AttrEntry* e = plainEntry(node, a)) {
+    if (const AttrEntry* e = plainEntry(node, a); e && !(e->flags & AttrEntry::kTyped)) {
         if (node->stampDirty(*e)) node->evaluateDirty(a, -1);
         if (status) *status = ZS::kSuccess;
         return {node->plainData(*e), -1};
     }
     if (node && a && node->owns(a) && !(a->isArray())) node->evaluate(a, -1);
-    const ZDataHandle h = makeHandleSlow(node, a, -1, false, status);
+    const ZDataHandle h = refuseEmptyData(makeHandleSlow(node, a, -1, false, status), status);
     return {ApiAccess::rawData(h), ApiAccess::element(h)};
 }
 
@@ -108,11 +118,11 @@ ZDataHandle ZDataBlock::inputValue(const ZPlug& plug, ZStatus* status) {
     Attribute* a = attrOf(ApiAccess::plugAttribute(plug));
     const int element = ApiAccess::elementIndex(plug);
     if (n && a && n->owns(a)) n->evaluate(a, element);
-    if (const AttrEntry* e = plainEntry(n, a)) {
+    if (const AttrEntry* e = plainEntry(n, a); e && !(e->flags & AttrEntry::kTyped)) {
         if (status) *status = ZS::kSuccess;
         return ApiAccess::dataHandle(n, a, -1, n->plainData(*e), false, e->reader);
     }
-    return makeHandleSlow(n, a, element, false, status);
+    return refuseEmptyData(makeHandleSlow(n, a, element, false, status), status);
 }
 
 ZDataHandle ZDataBlock::outputValue(const ZPlug& plug, ZStatus* status) {

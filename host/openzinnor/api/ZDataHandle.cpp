@@ -1,5 +1,6 @@
 // ZDataHandle: typed access to one value of a node's storage.
 #include "api/Support.h"
+#include "api/TypedData.h"
 #include "base/Diagnostics.h"
 #include "dg/Data.h"
 #include "dg/Node.h"
@@ -125,8 +126,9 @@ void* ZDataHandle::misread(const AttributeHead* attribute, unsigned char reader)
 ZMatrix& ZDataHandle::matrixData(const AttributeHead* attribute, unsigned char* data,
                                  unsigned char reader) {
     if (reader == kTyped && attrOf(attribute)->dataKind == DataKind::Matrix) {
+        // The reference is writable: the value's own matrix data, never one shared.
         auto* d = dynamic_cast<MatrixData*>(storedData(data));
-        if (d) return d->value;
+        if (d) return static_cast<MatrixData*>(ownData(data))->value;
     }
     return *static_cast<ZMatrix*>(misread(attribute, kDoubleMatrix));
 }
@@ -141,7 +143,7 @@ ZString ZDataHandle::asString() const {
 }
 
 ZObject ZDataHandle::data() const {
-    if (m_reader == kTyped) return handleOf(storedData(m_data));
+    if (m_reader == kTyped) return handleOf(m_output ? ownData(m_data) : storedData(m_data));
     return ZObject();
 }
 
@@ -153,6 +155,12 @@ void writeLeaves(Attribute* a, unsigned char* p, std::initializer_list<double> v
         typeWarning(a, "set");
         return;
     }
+    for (const Leaf& l : a->leaves)
+        if (l.attribute->kind != AttrKind::Numeric && l.attribute->kind != AttrKind::Enum &&
+            l.attribute->kind != AttrKind::Unit) {
+            typeWarning(a, "set");  // a matrix or data: no number goes there
+            return;
+        }
     size_t i = 0;
     for (double v : values) {
         const Leaf& l = a->leaves[i++];
@@ -201,7 +209,9 @@ void ZDataHandle::set(const ZMatrix& v) const {
 }
 
 void ZDataHandle::set(const ZString& v) const {
-    if (!m_data || attrOf(m_attr)->kind != AttrKind::Typed)
+    if (!m_data || attrOf(m_attr)->kind != AttrKind::Typed ||
+        (attrOf(m_attr)->dataKind != DataKind::String &&
+         attrOf(m_attr)->dataKind != DataKind::None))
         return typeWarning(attrOf(m_attr), "set(string)");
     storeData(m_data, new StringData(v.str()));
 }
@@ -213,6 +223,11 @@ ZStatus ZDataHandle::set(const ZObject& d) const {
     }
     auto* data = objectAs<DataObject>(d);
     if (!d.isNull() && !data) return ZStatus(ZS::kInvalidParameter, "not a data object");
+    std::string why;
+    if (!dataFits(attrOf(m_attr), data, why)) {
+        typeWarning(attrOf(m_attr), "set(data)");
+        return ZStatus(ZS::kInvalidParameter, why);
+    }
     storeData(m_data, data);
     return ZS::kSuccess;
 }

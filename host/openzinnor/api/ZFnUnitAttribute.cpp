@@ -8,8 +8,6 @@
 using namespace zinnor;
 using namespace zinnor::api;
 
-#include <OpenZinnor/ZFnUnitAttribute.h>
-
 ZFnUnitAttribute::ZFnUnitAttribute() = default;
 ZFnUnitAttribute::ZFnUnitAttribute(const ZObject& attribute, ZStatus* status) {
     Attribute* a = attr(attribute);
@@ -30,6 +28,10 @@ ZObject ZFnUnitAttribute::create(const ZString& longName, const ZString& shortNa
                                   "a unit attribute needs a long name and a unit type"));
         return ZObject();
     }
+    if (faults().shouldFail("createAttribute")) {
+        setStatus(status, ZStatus(ZS::kFailure, Faults::message("createAttribute")));
+        return ZObject();
+    }
     auto* a = new Attribute(AttrKind::Unit, longName.str(), shortName.str());
     a->unitKind = type;
     a->numericType = ZFnNumericData::kDouble;
@@ -37,6 +39,16 @@ ZObject ZFnUnitAttribute::create(const ZString& longName, const ZString& shortNa
     m_attribute = handleOf(a);
     setStatus(status, ZS::kSuccess);
     return m_attribute;
+}
+
+ZObject ZFnUnitAttribute::create(const ZString& longName, const ZString& shortName,
+                                 const ZAngle& defaultValue, ZStatus* status) {
+    return create(longName, shortName, kAngle, defaultValue.asRadians(), status);
+}
+
+ZObject ZFnUnitAttribute::create(const ZString& longName, const ZString& shortName,
+                                 const ZTime& defaultValue, ZStatus* status) {
+    return create(longName, shortName, kTime, defaultValue.as(ZTime::kFilm), status);
 }
 
 ZFnUnitAttribute::Type ZFnUnitAttribute::unitType() const {
@@ -50,6 +62,22 @@ ZStatus ZFnUnitAttribute::setDefault(double value) {
     a->defaultValue = value;
     defaultsChanged(a);
     return ZS::kSuccess;
+}
+
+ZStatus ZFnUnitAttribute::setDefault(const ZAngle& value) {
+    Attribute* a = attr(m_attribute);
+    if (!a) return noAttribute();
+    if (a->unitKind != kAngle)
+        return ZStatus(ZS::kInvalidParameter, "'" + a->longName + "' is not an angle");
+    return setDefault(value.asRadians());
+}
+
+ZStatus ZFnUnitAttribute::setDefault(const ZTime& value) {
+    Attribute* a = attr(m_attribute);
+    if (!a) return noAttribute();
+    if (a->unitKind != kTime)
+        return ZStatus(ZS::kInvalidParameter, "'" + a->longName + "' is not a time");
+    return setDefault(value.as(ZTime::kFilm));
 }
 
 ZStatus ZFnUnitAttribute::setMin(double value) {

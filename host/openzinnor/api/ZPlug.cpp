@@ -1,6 +1,7 @@
 // ZPlug over the graph: names, structure, connections and evaluated values.
 #include "HostState.h"
 #include "api/Support.h"
+#include "api/TypedData.h"
 #include "dg/Data.h"
 
 #include <OpenZinnor/ZPlug.h>
@@ -419,6 +420,8 @@ ZStatus ZPlug::setValue(const ZObject& data) {
         return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not typed data");
     auto* d = objectAs<DataObject>(data);
     if (!data.isNull() && !d) return ZStatus(ZS::kInvalidParameter, "not a data object");
+    std::string why;
+    if (!dataFits(r.attr, d, why)) return ZStatus(ZS::kInvalidParameter, why);
     if (ZStatus s = storable(r); !s) return s;
     unsigned char* p = r.node->valuePtr(r.attr, m_index, true);
     if (!p) return ZStatus(ZS::kFailure, "no storage");

@@ -14,7 +14,7 @@ CommandFrame* frame() {
     return hostState().dispatcher.current();
 }
 
-void appendValue(lang::Value v) {
+void appendValue(const lang::Value& v) {
     CommandFrame* f = frame();
     if (!f) return;
     lang::Value& r = f->result;

@@ -5,12 +5,15 @@
 #include <OpenZinnor/ZArgList.h>
 #include <OpenZinnor/ZArrayDataHandle.h>
 #include <OpenZinnor/ZDataBlock.h>
+#include <OpenZinnor/ZDagPath.h>
 #include <OpenZinnor/ZDataHandle.h>
 #include <OpenZinnor/ZObject.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
+#include <OpenZinnor/ZSelectionList.h>
 
 #include <string>
+#include <vector>
 
 namespace zinnor {
 
@@ -18,6 +21,7 @@ class Attribute;
 class NodeImpl;
 class ObjectImpl;
 struct Slot;
+class SelectionList;
 
 /// Befriended by the SDK classes; plug-ins have no use for it.
 struct ApiAccess {
@@ -68,6 +72,12 @@ struct ApiAccess {
     static void addArg(ZArgList& args, const std::string& text, bool isFlag, bool isNumber) {
         args.addArg(text, isFlag, isNumber);
     }
+
+    // --- the scene hierarchy and selection ---------------------------------------
+    /// A path's nodes: the world first, then each node down the route.
+    static std::vector<ZObject>& pathNodes(ZDagPath& path) { return path.m_nodes; }
+    static const std::vector<ZObject>& pathNodes(const ZDagPath& path) { return path.m_nodes; }
+    static SelectionList& selectionList(const ZSelectionList& list) { return *list.m_list; }
 };
 
 /// A handle to a host object (the usual way the host makes one).

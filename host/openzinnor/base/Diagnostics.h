@@ -31,6 +31,7 @@ class Diagnostics {
     void error(const std::string& text);
     void count(const std::string& counter, uint64_t by = 1) { m_counters[counter] += by; }
     uint64_t counter(const std::string& name) const;
+    const std::map<std::string, uint64_t>& counters() const { return m_counters; }
 
     /// Records a text as it is sent; returns its position for `setExecutedResult`.
     size_t recordExecuted(const ExecutedText& t) {

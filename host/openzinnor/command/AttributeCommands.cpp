@@ -114,6 +114,7 @@ CommandOutcome getValue(HostState& h, const PlugRef& p, Value& out) {
     }
     if (a->kind == AttrKind::Matrix) {
         std::vector<double> vals;
+        vals.reserve(16);
         for (int i = 0; i < 16; ++i)
             vals.push_back(a->matrixType == 0 ? reinterpret_cast<const float*>(base)[i]
                                               : reinterpret_cast<const double*>(base)[i]);
@@ -396,11 +397,19 @@ CommandOutcome listAttr(HostState& h, const std::vector<Word>& words) {
 
 void registerAttributeCommands(HostState& h) {
     Dispatcher& d = h.dispatcher;
-    d.addBuiltin("setAttr", [&h](auto& w) { return setAttr(h, w); });
-    d.addBuiltin("getAttr", [&h](auto& w) { return getAttr(h, w); });
-    d.addBuiltin("connectAttr", [&h](auto& w) { return connectAttr(h, w); });
-    d.addBuiltin("disconnectAttr", [&h](auto& w) { return disconnectAttr(h, w); });
-    d.addBuiltin("listAttr", [&h](auto& w) { return listAttr(h, w); });
+    d.addBuiltin(
+        "setAttr", [&h](auto& w) { return setAttr(h, w); },
+        "setAttr NODE.ATTRIBUTE VALUE... | setAttr NODE.ATTRIBUTE -type string|matrix VALUE...");
+    d.addBuiltin(
+        "getAttr", [&h](auto& w) { return getAttr(h, w); }, "getAttr [-type|-size] NODE.ATTRIBUTE");
+    d.addBuiltin(
+        "connectAttr", [&h](auto& w) { return connectAttr(h, w); },
+        "connectAttr SOURCE DESTINATION");
+    d.addBuiltin(
+        "disconnectAttr", [&h](auto& w) { return disconnectAttr(h, w); },
+        "disconnectAttr SOURCE DESTINATION");
+    d.addBuiltin(
+        "listAttr", [&h](auto& w) { return listAttr(h, w); }, "listAttr NODE");
 }
 
 }  // namespace zinnor

@@ -13,8 +13,14 @@ void registerBuiltinCommands(HostState& host) {
     registerFileCommands(host);
     registerDiagnosticCommands(host.dispatcher);
     registerSceneCommands(host);
+    registerDagCommands(host);
+    registerSelectionCommands(host);
+    registerNurbsCommands(host);
+    registerHelpCommand(host);
     registerRenderCommand(host);
     registerImageCommands(host.dispatcher);
+    registerTimeCommands(host);
+    registerGeometryCommands(host);
 }
 
 }  // namespace zinnor

@@ -20,13 +20,25 @@ void registerInterfaceCommands(HostState& host);
 void registerFileCommands(HostState& host);
 /// injectFault.
 void registerDiagnosticCommands(Dispatcher& dispatcher);
-/// polySphere, polyPlane, polyCube, camera, the lights, viewPlace, sets, parent,
-/// listRelatives.
+/// polySphere, polyPlane, polyCube, camera, the lights, viewPlace, sets.
 void registerSceneCommands(HostState& host);
+/// parent, group, instance, listRelatives.
+void registerDagCommands(HostState& host);
+/// select.
+void registerSelectionCommands(HostState& host);
+/// nurbsPlane.
+void registerNurbsCommands(HostState& host);
+/// help.
+void registerHelpCommand(HostState& host);
 /// render.
 void registerRenderCommand(HostState& host);
 /// contactSheet, imageInfo, imagePixel.
 void registerImageCommands(Dispatcher& dispatcher);
+
+/// currentTime, play.
+void registerTimeCommands(HostState& host);
+/// curve, exportObj, geometryInfo.
+void registerGeometryCommands(HostState& host);
 
 /// All of the above.
 void registerBuiltinCommands(HostState& host);

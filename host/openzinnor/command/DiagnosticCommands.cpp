@@ -26,7 +26,8 @@ CommandOutcome injectFault(const std::vector<Word>& words) {
 }  // namespace
 
 void registerDiagnosticCommands(Dispatcher& dispatcher) {
-    dispatcher.addBuiltin("injectFault", [](auto& w) { return injectFault(w); });
+    dispatcher.addBuiltin(
+        "injectFault", [](auto& w) { return injectFault(w); }, "injectFault OPERATION [N]");
 }
 
 }  // namespace zinnor

@@ -2,6 +2,7 @@
 #include "command/Dispatcher.h"
 
 #include "base/Diagnostics.h"
+#include "command/Outcome.h"
 #include "command/UndoQueue.h"
 #include "plugin/Registry.h"
 
@@ -47,8 +48,20 @@ class PluginCommandItem : public UndoItem {
 
 Dispatcher::Dispatcher(Registry& registry, UndoQueue& undo) : m_registry(registry), m_undo(undo) {}
 
-void Dispatcher::addBuiltin(const std::string& name, Builtin fn) {
+void Dispatcher::addBuiltin(const std::string& name, Builtin fn, std::string usage) {
     m_builtins[name] = std::move(fn);
+    if (!usage.empty()) m_usage[name] = std::move(usage);
+}
+
+std::string Dispatcher::usage(const std::string& name) const {
+    auto it = m_usage.find(name);
+    return it == m_usage.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> Dispatcher::builtinNames() const {
+    std::vector<std::string> out;
+    for (const auto& b : m_builtins) out.push_back(b.first);
+    return out;
 }
 
 bool Dispatcher::hasCommand(const std::string& name) const {
@@ -117,6 +130,7 @@ lang::CommandOutcome Dispatcher::runCommand(const std::string& name,
     } else {
         outcome = runPluginCommand(name, words);
     }
+    if (!outcome.ok && outcome.error == kUsageError) outcome.error = "usage: " + usage(name);
     // Messages name the command they come from.
     if (!outcome.ok && outcome.error.compare(0, name.size() + 1, name + ":") != 0)
         outcome.error = name + ": " + outcome.error;

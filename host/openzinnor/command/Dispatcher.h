@@ -30,8 +30,15 @@ class Dispatcher : public lang::CommandHost {
 
     Dispatcher(Registry& registry, UndoQueue& undo);
 
-    void addBuiltin(const std::string& name, Builtin fn);
+    /// Adds a host command. `usage` is its synopsis ("createNode TYPE [-n NAME]
+    /// [-p PARENT]"), what `help NAME` prints and what a command's usageError()
+    /// reports as "usage: ...".
+    void addBuiltin(const std::string& name, Builtin fn, std::string usage = {});
     bool isBuiltin(const std::string& name) const { return m_builtins.count(name) != 0; }
+    /// The synopsis given with a host command ("" for none or an unknown name).
+    std::string usage(const std::string& name) const;
+    /// The host's commands, by name.
+    std::vector<std::string> builtinNames() const;
 
     bool hasCommand(const std::string& name) const override;
     lang::CommandOutcome runCommand(const std::string& name,
@@ -57,6 +64,7 @@ class Dispatcher : public lang::CommandHost {
     Registry& m_registry;
     UndoQueue& m_undo;
     std::map<std::string, Builtin> m_builtins;
+    std::map<std::string, std::string> m_usage;
     std::vector<CommandFrame> m_frames;
     std::vector<std::string> m_history;
 };

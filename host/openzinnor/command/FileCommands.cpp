@@ -24,7 +24,8 @@ CommandOutcome fileCommand(HostState& h, const std::vector<Word>& words) {
 }  // namespace
 
 void registerFileCommands(HostState& h) {
-    h.dispatcher.addBuiltin("file", [&h](auto& w) { return fileCommand(h, w); });
+    h.dispatcher.addBuiltin(
+        "file", [&h](auto& w) { return fileCommand(h, w); }, "file -new");
 }
 
 }  // namespace zinnor

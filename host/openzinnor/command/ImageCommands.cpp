@@ -136,9 +136,10 @@ CommandOutcome imagePixel(const std::vector<Word>& words) {
 }  // namespace
 
 void registerImageCommands(Dispatcher& dispatcher) {
-    dispatcher.addBuiltin("contactSheet", contactSheet);
-    dispatcher.addBuiltin("imageInfo", imageInfo);
-    dispatcher.addBuiltin("imagePixel", imagePixel);
+    // The synopsis is the usage text without its "usage: ".
+    dispatcher.addBuiltin("contactSheet", contactSheet, std::string(kContactSheetUsage).substr(7));
+    dispatcher.addBuiltin("imageInfo", imageInfo, "imageInfo PATH");
+    dispatcher.addBuiltin("imagePixel", imagePixel, "imagePixel PATH X Y");
 }
 
 }  // namespace zinnor

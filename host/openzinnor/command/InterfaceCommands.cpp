@@ -35,8 +35,10 @@ CommandOutcome deleteUI(HostState& h, const std::vector<Word>& words) {
 
 void registerInterfaceCommands(HostState& h) {
     Dispatcher& d = h.dispatcher;
-    d.addBuiltin("window", [&h](auto& w) { return window(h, w); });
-    d.addBuiltin("deleteUI", [&h](auto& w) { return deleteUI(h, w); });
+    d.addBuiltin(
+        "window", [&h](auto& w) { return window(h, w); }, "window [-exists] NAME");
+    d.addBuiltin(
+        "deleteUI", [&h](auto& w) { return deleteUI(h, w); }, "deleteUI NAME");
 }
 
 }  // namespace zinnor

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace zinnor {
 
@@ -20,19 +21,40 @@ namespace {
 CommandOutcome createNode(HostState& h, const std::vector<Word>& words) {
     Words w(words, {{"-n", "-name", 1}, {"-p", "-parent", 1}, {"-ss", "-skipSelect", 0}});
     if (!w.problem.empty()) return error(w.problem);
-    if (w.positional.size() != 1) return error("usage: createNode TYPE [-n NAME]");
+    if (w.positional.size() != 1) return usageError();
     const std::string typeName = w.positional[0].asString();
     NodeType* type = h.registry.nodeType(typeName);
     if (!type) return error("unknown node type '" + typeName + "'");
+    if (type->apiType == ZFn::kWorld) return error("the world is made by the host, not created");
+    // The parent is checked before anything is made, so a refusal leaves nothing behind.
+    NodeImpl* parent = nullptr;
+    if (const Value* p = w.value("-p")) {
+        dag::Path route;
+        std::string problem;
+        if (!dag::findPath(h.graph, p->asString(), route, problem)) return error(problem);
+        parent = route.back();
+        if (!type->dag) return error("'" + typeName + "' is not a DAG node type; it has no parent");
+        if (!dag::isTransform(parent))
+            return error("'" + parent->name + "' is a shape; only transforms have children");
+    }
     const Value* nm = w.value("-n");
     Ref<NodeImpl> node;
     ZStatus s = h.graph.create(type, nm ? nm->asString() : "", node);
     if (!s) return error(s.errorString().str());
+    if (parent) {
+        s = dag::setParent(node.get(), parent);
+        if (!s) {
+            h.graph.destroy(node.get());
+            return error(s.errorString().str());
+        }
+    }
     if (!h.undo.suspended()) {
         auto detached = std::make_shared<Graph::Detached>();
         NodeImpl* raw = node.get();
+        std::string text = "createNode " + typeName + " -n " + node->name;
+        if (parent) text += " -p " + parent->name;
         h.undo.push(std::make_unique<FunctionUndoItem>(
-            "createNode " + typeName + " -n " + node->name,
+            text,
             [&h, detached, raw]() {
                 *detached = h.graph.detach(raw);
                 return ZStatus(ZS::kSuccess);
@@ -46,18 +68,24 @@ CommandOutcome deleteNodes(HostState& h, const std::vector<Word>& words) {
     Words w(words, {});
     if (!w.problem.empty()) return error(w.problem);
     std::vector<std::string> list = textsOf(w.positional);
-    if (list.empty()) return error("usage: delete NODE...");
+    if (list.empty()) return usageError();
     std::vector<NodeImpl*> nodes;
     for (const std::string& n : list) {
         NodeImpl* node = h.graph.find(n);
         if (!node) return error("no node named '" + n + "'");
         if (node->locked) return error("node '" + n + "' is locked and cannot be deleted");
-        // A DAG node goes with everything below it.
-        std::vector<NodeImpl*> tree{node};
-        dag::descendants(node, tree);
-        for (NodeImpl* t : tree)
-            if (std::find(nodes.begin(), nodes.end(), t) == nodes.end()) nodes.push_back(t);
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
     }
+    // A DAG node goes with everything below it that has no other parent left:
+    // an instance shared with a transform that stays loses only this route.
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (NodeImpl* c : dag::childrenOf(nodes[i])) {
+            if (std::find(nodes.begin(), nodes.end(), c) != nodes.end()) continue;
+            bool held = false;
+            for (NodeImpl* p : dag::parentsOf(c))
+                held = held || std::find(nodes.begin(), nodes.end(), p) == nodes.end();
+            if (!held) nodes.push_back(c);
+        }
     auto saved = std::make_shared<std::vector<Graph::Detached>>();
     PluginRecord* code = nullptr;
     for (NodeImpl* n : nodes) {
@@ -92,7 +120,7 @@ CommandOutcome deleteNodes(HostState& h, const std::vector<Word>& words) {
 CommandOutcome renameNode(HostState& h, const std::vector<Word>& words) {
     Words w(words, {});
     if (!w.problem.empty()) return error(w.problem);
-    if (w.positional.size() != 2) return error("usage: rename OLD NEW");
+    if (w.positional.size() != 2) return usageError();
     NodeImpl* node = h.graph.find(w.positional[0].asString());
     if (!node) return error("no node named '" + w.positional[0].asString() + "'");
     const std::string old = node->name;
@@ -116,16 +144,46 @@ CommandOutcome renameNode(HostState& h, const std::vector<Word>& words) {
     return ok(Value::fromString(given));
 }
 
+/// ls: the scene's nodes in creation order, the DAG depth first, or the
+/// selection in its order; optionally of one type, with full paths.
 CommandOutcome ls(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-type", nullptr, 1}, {"-sl", "-selection", 0}});
+    Words w(words, {{"-type", nullptr, 1},
+                    {"-sl", "-selection", 0},
+                    {"-dag", nullptr, 0},
+                    {"-l", "-long", 0}});
     if (!w.problem.empty()) return error(w.problem);
+    if (!w.positional.empty()) return usageError();
     const Value* type = w.value("-type");
+    const bool dagOnly = w.has("-dag"), full = w.has("-l");
+    auto wanted = [&](const NodeImpl* n) {
+        return (!type || n->type->name == type->asString()) && (!dagOnly || dag::isDag(n));
+    };
     std::vector<std::string> out;
-    for (auto& n : h.graph.nodes()) {
-        if (type && n->type->name != type->asString()) continue;
-        out.push_back(n->name);
+    if (w.has("-sl")) {
+        for (const SelectionItem& item : h.selection.current().items()) {
+            if (!wanted(item.node.get())) continue;
+            if (full && item.isDag() && !item.component)
+                out.push_back(dag::pathName(item.route()));
+            else
+                for (std::string& t : item.texts()) out.push_back(std::move(t));
+        }
+    } else if (dagOnly) {
+        // Depth first from the world: each route in full, or each node once by name.
+        std::set<const NodeImpl*> listed;
+        for (const dag::Path& p : dag::walkRoutes(h.graph, true)) {
+            NodeImpl* n = p.back();
+            if (!wanted(n)) continue;
+            if (full)
+                out.push_back(dag::pathName(p));
+            else if (listed.insert(n).second)
+                out.push_back(n->name);
+        }
+    } else {
+        for (auto& n : h.graph.nodes())
+            if (wanted(n.get()))
+                out.push_back(full && dag::isDag(n.get()) ? dag::pathName(dag::firstPath(n.get()))
+                                                          : n->name);
     }
-    if (w.has("-sl")) out.clear();  // nothing is selectable yet
     return ok(Value::fromStringArray(out));
 }
 
@@ -133,10 +191,15 @@ CommandOutcome ls(HostState& h, const std::vector<Word>& words) {
 
 void registerNodeCommands(HostState& h) {
     Dispatcher& d = h.dispatcher;
-    d.addBuiltin("createNode", [&h](auto& w) { return createNode(h, w); });
-    d.addBuiltin("delete", [&h](auto& w) { return deleteNodes(h, w); });
-    d.addBuiltin("rename", [&h](auto& w) { return renameNode(h, w); });
-    d.addBuiltin("ls", [&h](auto& w) { return ls(h, w); });
+    d.addBuiltin(
+        "createNode", [&h](auto& w) { return createNode(h, w); },
+        "createNode TYPE [-n NAME] [-p PARENT]");
+    d.addBuiltin(
+        "delete", [&h](auto& w) { return deleteNodes(h, w); }, "delete NODE...");
+    d.addBuiltin(
+        "rename", [&h](auto& w) { return renameNode(h, w); }, "rename OLD NEW");
+    d.addBuiltin(
+        "ls", [&h](auto& w) { return ls(h, w); }, "ls [-sl] [-type TYPE] [-dag] [-l]");
 }
 
 }  // namespace zinnor

@@ -19,4 +19,13 @@ inline lang::CommandOutcome error(const std::string& message) {
     return lang::CommandOutcome{false, {}, message};
 }
 
+/// What usageError() carries; the dispatcher replaces it with "usage: " and
+/// the synopsis the command was added with.
+inline const char* const kUsageError = "\x1f(usage)";
+
+/// Failure for words that do not fit the command's synopsis.
+inline lang::CommandOutcome usageError() {
+    return lang::CommandOutcome{false, {}, kUsageError};
+}
+
 }  // namespace zinnor

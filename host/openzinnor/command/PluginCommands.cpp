@@ -68,10 +68,16 @@ CommandOutcome listNodeTypes(HostState& h, const std::vector<Word>& words) {
 
 void registerPluginCommands(HostState& h) {
     Dispatcher& d = h.dispatcher;
-    d.addBuiltin("loadPlugin", [&h](auto& w) { return loadPlugin(h, w); });
-    d.addBuiltin("unloadPlugin", [&h](auto& w) { return unloadPlugin(h, w); });
-    d.addBuiltin("pluginInfo", [&h](auto& w) { return pluginInfo(h, w); });
-    d.addBuiltin("listNodeTypes", [&h](auto& w) { return listNodeTypes(h, w); });
+    d.addBuiltin(
+        "loadPlugin", [&h](auto& w) { return loadPlugin(h, w); }, "loadPlugin NAME|PATH");
+    d.addBuiltin(
+        "unloadPlugin", [&h](auto& w) { return unloadPlugin(h, w); }, "unloadPlugin NAME");
+    d.addBuiltin(
+        "pluginInfo", [&h](auto& w) { return pluginInfo(h, w); },
+        "pluginInfo [-listPlugins] | pluginInfo -registered NAME");
+    d.addBuiltin(
+        "listNodeTypes", [&h](auto& w) { return listNodeTypes(h, w); },
+        "listNodeTypes [CLASSIFICATION]");
 }
 
 }  // namespace zinnor

@@ -5,6 +5,10 @@
 #include "command/Words.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
+#include "render/SceneGather.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace zinnor {
 
@@ -16,6 +20,7 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
                     {"-h", "-height", 1},
                     {"-aa", nullptr, 1},
                     {"-o", "-output", 1},
+                    {"-n", nullptr, 1},
                     {"-quiet", nullptr, 0}});
     render::RenderOptions options;
     if (const lang::Value* c = w.value("-cam")) options.camera = c->asString();
@@ -30,11 +35,22 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
     options.height = static_cast<int>(height);
     options.samplesPerAxis = static_cast<int>(aa);
     options.progress = !w.has("-quiet");
+    // Worker processes: a whole number from 1 up; by default one per core.
+    if (const lang::Value* n = w.value("-n")) {
+        double v = 0;
+        const bool number = numberFrom(*n, v);
+        if (!number || !(v >= 1) || v > render::kMaxRenderWorkers || v != std::floor(v))
+            return error("flag '-n' needs a whole number of workers from 1 to " +
+                         std::to_string(render::kMaxRenderWorkers) + ", not '" + n->asString() +
+                         "'");
+        options.workers = static_cast<int>(v);
+    }
     const lang::Value* out = w.value("-o");
     const std::string path = out ? out->asString() : "render.png";
     render::Image image;
     render::RenderStats stats;
-    ZStatus s = render::renderScene(h.graph, h.shading, options, image, stats);
+    if (!h.renderCache) h.renderCache = std::make_shared<render::RenderCache>();
+    ZStatus s = render::renderScene(h.graph, h.shading, options, image, stats, h.renderCache.get());
     if (!s) return error(s.errorString().str());
     s = render::writeImage(image, path);
     if (!s) return error(s.errorString().str());
@@ -44,7 +60,10 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
 }  // namespace
 
 void registerRenderCommand(HostState& host) {
-    host.dispatcher.addBuiltin("render", [&host](auto& w) { return renderCommand(host, w); });
+    host.dispatcher.addBuiltin(
+        "render", [&host](auto& w) { return renderCommand(host, w); },
+        "render [-camera CAMERA] [-w WIDTH] [-h HEIGHT] [-aa SAMPLES] [-n WORKERS] [-o PATH] "
+        "[-quiet]");
 }
 
 }  // namespace zinnor

@@ -1,8 +1,9 @@
 // The host's commands that build scenes for rendering: primitives, cameras,
-// lights, shading groups and the DAG.
+// lights and shading groups.
 #include "HostState.h"
 #include "command/Commands.h"
 #include "command/Outcome.h"
+#include "command/SceneUndo.h"
 #include "command/Words.h"
 #include "dag/Dag.h"
 #include "dag/Shapes.h"
@@ -22,26 +23,6 @@ using lang::Word;
 namespace {
 
 constexpr double kDegrees = 3.14159265358979323846 / 180.0;
-
-/// Puts the creation of `nodes` on the undo queue: undo takes them out of the
-/// scene, redo puts them back.
-void queueCreation(HostState& h, const std::string& text, const std::vector<NodeImpl*>& nodes) {
-    if (h.undo.suspended()) return;
-    auto saved = std::make_shared<std::vector<Graph::Detached>>();
-    std::vector<Ref<NodeImpl>> keep(nodes.begin(), nodes.end());
-    h.undo.push(std::make_unique<FunctionUndoItem>(
-        text,
-        [&h, saved, keep]() {
-            saved->clear();
-            for (auto it = keep.rbegin(); it != keep.rend(); ++it)
-                if ((*it)->alive()) saved->push_back(h.graph.detach(it->get()));
-            return ZStatus(ZS::kSuccess);
-        },
-        [&h, saved]() {
-            for (auto it = saved->rbegin(); it != saved->rend(); ++it) h.graph.reattach(*it);
-            return ZStatus(ZS::kSuccess);
-        }));
-}
 
 NodeImpl* findShapeOfType(NodeImpl* n, ZFn::Type kind) {
     if (!n) return nullptr;
@@ -174,8 +155,7 @@ CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::st
 CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
     Words w(words, {{"-eye", nullptr, 3}, {"-la", "-lookAt", 3}, {"-up", nullptr, 3}});
     if (!w.problem.empty()) return error(w.problem);
-    if (w.positional.size() != 1)
-        return error("usage: viewPlace CAMERA -eye X Y Z -lookAt X Y Z [-up X Y Z]");
+    if (w.positional.size() != 1) return usageError();
     NodeImpl* n = h.graph.find(w.positional[0].asString());
     if (!n) return error("no node named '" + w.positional[0].asString() + "'");
     NodeImpl* t = dag::transformOf(n);
@@ -230,7 +210,7 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
         return ok(Value::fromString(sgName));
     }
     if (w.has("-q")) {
-        if (w.positional.size() != 1) return error("usage: sets -q SHADINGGROUP");
+        if (w.positional.size() != 1) return usageError();
         NodeImpl* sg = h.graph.find(w.positional[0].asString());
         if (!sg) return error("no node named '" + w.positional[0].asString() + "'");
         std::vector<std::string> names;
@@ -246,66 +226,35 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
     return ok(Value::fromString(sg->name));
 }
 
-// --- the DAG -------------------------------------------------------------------
-
-CommandOutcome parent(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-w", "-world", 0}});
-    if (!w.problem.empty()) return error(w.problem);
-    std::vector<std::string> names = textsOf(w.positional);
-    const bool toWorld = w.has("-w");
-    if (names.size() != (toWorld ? 1u : 2u))
-        return error("usage: parent CHILD PARENT | parent -w CHILD");
-    NodeImpl* child = h.graph.find(names[0]);
-    if (!child) return error("no node named '" + names[0] + "'");
-    NodeImpl* p = nullptr;
-    if (!toWorld) {
-        p = h.graph.find(names[1]);
-        if (!p) return error("no node named '" + names[1] + "'");
-    }
-    NodeImpl* old = dag::parentOf(child);
-    ZStatus s = dag::setParent(child, p);
-    if (!s) return error(s.errorString().str());
-    if (!h.undo.suspended()) {
-        Ref<NodeImpl> kc(child), kp(p), ko(old);
-        h.undo.push(std::make_unique<FunctionUndoItem>(
-            "parent", [kc, ko]() { return dag::setParent(kc.get(), ko.get()); },
-            [kc, kp]() { return dag::setParent(kc.get(), kp.get()); }));
-    }
-    return ok();
-}
-
-CommandOutcome listRelatives(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-c", "-children", 0}, {"-p", "-parent", 0}, {"-s", "-shapes", 0}});
-    if (!w.problem.empty()) return error(w.problem);
-    if (w.positional.size() != 1) return error("usage: listRelatives [-c|-p|-s] NODE");
-    NodeImpl* n = h.graph.find(w.positional[0].asString());
-    if (!n) return error("no node named '" + w.positional[0].asString() + "'");
-    std::vector<std::string> out;
-    if (w.has("-p")) {
-        if (NodeImpl* p = dag::parentOf(n)) out.push_back(p->name);
-    } else {
-        const bool shapes = w.has("-s");
-        for (NodeImpl* c : dag::childrenOf(n))
-            if (!shapes || !dag::isTransform(c)) out.push_back(c->name);
-    }
-    return ok(Value::fromStringArray(out));
-}
-
 }  // namespace
 
 void registerSceneCommands(HostState& h) {
     Dispatcher& d = h.dispatcher;
-    d.addBuiltin("polySphere", [&h](auto& w) { return primitive(h, w, "sphere"); });
-    d.addBuiltin("polyPlane", [&h](auto& w) { return primitive(h, w, "plane"); });
-    d.addBuiltin("polyCube", [&h](auto& w) { return primitive(h, w, "cube"); });
-    d.addBuiltin("camera", [&h](auto& w) { return camera(h, w); });
-    d.addBuiltin("directionalLight", [&h](auto& w) { return light(h, w, "directionalLight"); });
-    d.addBuiltin("pointLight", [&h](auto& w) { return light(h, w, "pointLight"); });
-    d.addBuiltin("ambientLight", [&h](auto& w) { return light(h, w, "ambientLight"); });
-    d.addBuiltin("viewPlace", [&h](auto& w) { return viewPlace(h, w); });
-    d.addBuiltin("sets", [&h](auto& w) { return sets(h, w); });
-    d.addBuiltin("parent", [&h](auto& w) { return parent(h, w); });
-    d.addBuiltin("listRelatives", [&h](auto& w) { return listRelatives(h, w); });
+    d.addBuiltin(
+        "polySphere", [&h](auto& w) { return primitive(h, w, "sphere"); },
+        "polySphere [-n NAME] [-r RADIUS] [-sx SEGMENTS] [-sy SEGMENTS]");
+    d.addBuiltin(
+        "polyPlane", [&h](auto& w) { return primitive(h, w, "plane"); },
+        "polyPlane [-n NAME] [-w WIDTH] [-h HEIGHT] [-sx SEGMENTS] [-sy SEGMENTS]");
+    d.addBuiltin(
+        "polyCube", [&h](auto& w) { return primitive(h, w, "cube"); },
+        "polyCube [-n NAME] [-w WIDTH] [-h HEIGHT] [-d DEPTH] [-sx SEGMENTS]");
+    d.addBuiltin(
+        "camera", [&h](auto& w) { return camera(h, w); },
+        "camera [-n NAME] [-fl FOCALLENGTH] [-o] [-ow ORTHOWIDTH]");
+    const char* const lightUsage = " [-n NAME] [-i INTENSITY] [-rgb R G B] [-shadows 0|1]";
+    for (const char* type : {"directionalLight", "pointLight", "ambientLight"}) {
+        const std::string t = type;
+        d.addBuiltin(
+            t, [&h, t](auto& w) { return light(h, w, t); }, t + lightUsage);
+    }
+    d.addBuiltin(
+        "viewPlace", [&h](auto& w) { return viewPlace(h, w); },
+        "viewPlace CAMERA -eye X Y Z -lookAt X Y Z [-up X Y Z]");
+    d.addBuiltin(
+        "sets", [&h](auto& w) { return sets(h, w); },
+        "sets -renderable true -empty [-n NAME] | sets -e -forceElement GROUP OBJECT... | "
+        "sets -q GROUP");
 }
 
 }  // namespace zinnor

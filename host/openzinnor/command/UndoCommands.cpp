@@ -31,8 +31,10 @@ CommandOutcome undoCommand(HostState& h, const std::vector<Word>& words, bool re
 
 void registerUndoCommands(HostState& h) {
     Dispatcher& d = h.dispatcher;
-    d.addBuiltin("undo", [&h](auto& w) { return undoCommand(h, w, false); });
-    d.addBuiltin("redo", [&h](auto& w) { return undoCommand(h, w, true); });
+    d.addBuiltin(
+        "undo", [&h](auto& w) { return undoCommand(h, w, false); }, "undo");
+    d.addBuiltin(
+        "redo", [&h](auto& w) { return undoCommand(h, w, true); }, "redo");
 }
 
 }  // namespace zinnor

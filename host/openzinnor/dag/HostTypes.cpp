@@ -1,7 +1,8 @@
-// The host's own node types: transforms, meshes, cameras, lights, shading
-// groups, the light list and uv placement.
+// The host's own node types: the world, transforms, meshes, cameras, lights,
+// shading groups, the light list and uv placement.
 #include "dag/HostTypes.h"
 
+#include "base/Diagnostics.h"
 #include "dag/Dag.h"
 #include "dg/Data.h"
 #include "plugin/Registry.h"
@@ -41,6 +42,14 @@ ZObject number(const char* longName, const char* shortName, ZFnNumericData::Type
     return ZFnNumericAttribute().create(longName, shortName, type, value);
 }
 
+// --- the world -----------------------------------------------------------------
+
+/// The root of the DAG: no attributes, never in the scene's node list.
+class WorldNode : public ZPxNode {
+  public:
+    static void* creator() { return new WorldNode; }
+};
+
 // --- transform ------------------------------------------------------------------
 
 class TransformNode : public ZPxNode {
@@ -50,19 +59,27 @@ class TransformNode : public ZPxNode {
         const char* const t[6] = {"translateX", "tx", "translateY", "ty", "translateZ", "tz"};
         const char* const r[6] = {"rotateX", "rx", "rotateY", "ry", "rotateZ", "rz"};
         const char* const s[6] = {"scaleX", "sx", "scaleY", "sy", "scaleZ", "sz"};
+        const char* const rp[6] = {"rotatePivotX", "rpx",          "rotatePivotY",
+                                   "rpy",          "rotatePivotZ", "rpz"};
+        const char* const sp[6] = {"scalePivotX", "spx",         "scalePivotY",
+                                   "spy",         "scalePivotZ", "spz"};
         translate = triple("translate", "t", t, 0, 0, 0);
         rotate = triple("rotate", "r", r, 0, 0, 0, true);
         scale = triple("scale", "s", s, 1, 1, 1);
         rotateOrder = number("rotateOrder", "ro", ZFnNumericData::kShort, 0);
+        rotatePivot = triple("rotatePivot", "rp", rp, 0, 0, 0);
+        scalePivot = triple("scalePivot", "sp", sp, 0, 0, 0);
         visibility = number("visibility", "v", ZFnNumericData::kBoolean, 1);
         ZFnMatrixAttribute m;
         matrix = m.create("matrix", "m", ZFnMatrixAttribute::kDouble);
         m.setWritable(false);
         m.setStorable(false);
-        for (const ZObject& a : {translate, rotate, scale, rotateOrder, visibility, matrix})
+        for (const ZObject& a :
+             {translate, rotate, scale, rotateOrder, rotatePivot, scalePivot, visibility, matrix})
             addAttribute(a);
-        for (const ZObject& a : {translate, rotate, scale, rotateOrder})
+        for (const ZObject& a : {translate, rotate, scale, rotateOrder, rotatePivot, scalePivot})
             attributeAffects(a, matrix);
+        addDagAttributes();
         return ZS::kSuccess;
     }
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override {
@@ -72,10 +89,12 @@ class TransformNode : public ZPxNode {
         out.setClean();
         return ZS::kSuccess;
     }
-    static ZObject translate, rotate, scale, rotateOrder, visibility, matrix;
+    static ZObject translate, rotate, scale, rotateOrder, rotatePivot, scalePivot, visibility,
+        matrix;
 };
 ZObject TransformNode::translate, TransformNode::rotate, TransformNode::scale,
-    TransformNode::rotateOrder, TransformNode::visibility, TransformNode::matrix;
+    TransformNode::rotateOrder, TransformNode::rotatePivot, TransformNode::scalePivot,
+    TransformNode::visibility, TransformNode::matrix;
 
 // --- mesh -----------------------------------------------------------------------
 
@@ -90,6 +109,7 @@ class MeshNode : public ZPxNode {
         addAttribute(inMesh);
         addAttribute(outMesh);
         attributeAffects(inMesh, outMesh);
+        addDagAttributes();
         return ZS::kSuccess;
     }
     // The shape's geometry passes through: its own, or what a connection brings.
@@ -125,6 +145,7 @@ class CameraNode : public ZPxNode {
               number("nearClipPlane", "ncp", ZFnNumericData::kDouble, 0.1),
               number("farClipPlane", "fcp", ZFnNumericData::kDouble, 10000.0)})
             addAttribute(a);
+        addDagAttributes();
         return ZS::kSuccess;
     }
 };
@@ -136,10 +157,15 @@ ZStatus lightAttributes(bool shadows, bool decay) {
     ZObject color = triple("color", "cl", c, 1, 1, 1, false, ZFnNumericData::kFloat);
     ZFnNumericAttribute(color).setUsedAsColor(true);
     ZPxNode::addAttribute(color);
+    const char* const sc[6] = {"shadowColorR", "scr", "shadowColorG", "scg", "shadowColorB", "scb"};
+    ZObject shadowColor = triple("shadowColor", "sc", sc, 0, 0, 0, false, ZFnNumericData::kFloat);
+    ZFnNumericAttribute(shadowColor).setUsedAsColor(true);
+    ZPxNode::addAttribute(shadowColor);
     ZPxNode::addAttribute(number("intensity", "in", ZFnNumericData::kFloat, 1.0));
     ZPxNode::addAttribute(
         number("useRayTraceShadows", "urs", ZFnNumericData::kBoolean, shadows ? 1 : 0));
     if (decay) ZPxNode::addAttribute(number("decayRate", "de", ZFnNumericData::kShort, 0));
+    addDagAttributes();
     return ZS::kSuccess;
 }
 
@@ -246,26 +272,41 @@ ZObject Place2dTextureNode::uvCoord, Place2dTextureNode::repeatUV, Place2dTextur
     Place2dTextureNode::outUV;
 }  // namespace
 
+void addDagAttributes() {
+    auto* groups = new Attribute(AttrKind::Message, "instObjGroups", "iog");
+    groups->setFlag(kArray, true);
+    groups->setFlag(kStorable, false);
+    ZPxNode::addAttribute(handleOf(groups));
+}
+
 void registerHostNodeTypes(Registry& r) {
-    r.registerHostType("transform", hostTypes::kTransform, TransformNode::creator,
-                       TransformNode::initialize, ZFn::kTransform, true);
-    r.registerHostType("mesh", hostTypes::kMesh, MeshNode::creator, MeshNode::initialize,
-                       ZFn::kMesh, true, {ZFn::kDeformableGeometry});
-    r.registerHostType("camera", hostTypes::kCamera, CameraNode::creator, CameraNode::initialize,
-                       ZFn::kCamera, true);
-    r.registerHostType("directionalLight", hostTypes::kDirectionalLight,
-                       DirectionalLightNode::creator, DirectionalLightNode::initialize,
-                       ZFn::kDirectionalLight, true, {ZFn::kLight});
-    r.registerHostType("pointLight", hostTypes::kPointLight, PointLightNode::creator,
-                       PointLightNode::initialize, ZFn::kPointLight, true, {ZFn::kLight});
-    r.registerHostType("ambientLight", hostTypes::kAmbientLight, AmbientLightNode::creator,
-                       AmbientLightNode::initialize, ZFn::kAmbientLight, true, {ZFn::kLight});
-    r.registerHostType("shadingEngine", hostTypes::kShadingEngine, ShadingEngineNode::creator,
-                       ShadingEngineNode::initialize, ZFn::kShadingEngine, false);
-    r.registerHostType("place2dTexture", hostTypes::kPlace2dTexture, Place2dTextureNode::creator,
-                       Place2dTextureNode::initialize, ZFn::kDependencyNode, false);
-    r.registerHostType("lightList", hostTypes::kLightList, LightListNode::creator,
-                       LightListNode::initialize, ZFn::kDependencyNode, false);
+    auto add = [&r](const char* name, unsigned id, ZCreatorFunction creator,
+                    ZInitializeFunction initialize, ZFn::Type kind, bool dag,
+                    std::vector<ZFn::Type> also = {}) {
+        if (!r.registerHostType(name, id, creator, initialize, kind, dag, std::move(also)))
+            diagnostics().warn(std::string("the host's node type '") + name +
+                               "' could not be registered (its name or id is taken)");
+    };
+    add("world", hostTypes::kWorld, WorldNode::creator, nullptr, ZFn::kWorld, true);
+    add("transform", hostTypes::kTransform, TransformNode::creator, TransformNode::initialize,
+        ZFn::kTransform, true);
+    add("mesh", hostTypes::kMesh, MeshNode::creator, MeshNode::initialize, ZFn::kMesh, true,
+        {ZFn::kDeformableGeometry});
+    add("camera", hostTypes::kCamera, CameraNode::creator, CameraNode::initialize, ZFn::kCamera,
+        true);
+    add("directionalLight", hostTypes::kDirectionalLight, DirectionalLightNode::creator,
+        DirectionalLightNode::initialize, ZFn::kDirectionalLight, true, {ZFn::kLight});
+    add("pointLight", hostTypes::kPointLight, PointLightNode::creator, PointLightNode::initialize,
+        ZFn::kPointLight, true, {ZFn::kLight});
+    add("ambientLight", hostTypes::kAmbientLight, AmbientLightNode::creator,
+        AmbientLightNode::initialize, ZFn::kAmbientLight, true, {ZFn::kLight});
+    add("shadingEngine", hostTypes::kShadingEngine, ShadingEngineNode::creator,
+        ShadingEngineNode::initialize, ZFn::kShadingEngine, false);
+    add("place2dTexture", hostTypes::kPlace2dTexture, Place2dTextureNode::creator,
+        Place2dTextureNode::initialize, ZFn::kDependencyNode, false);
+    add("lightList", hostTypes::kLightList, LightListNode::creator, LightListNode::initialize,
+        ZFn::kDependencyNode, false);
+    registerGeometryShapeTypes(r);
 }
 
 }  // namespace zinnor

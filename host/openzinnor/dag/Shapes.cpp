@@ -2,6 +2,7 @@
 
 #include "dag/Dag.h"
 #include "dg/Data.h"
+#include "geometry/GeometryData.h"
 #include "plugin/Registry.h"
 
 #include <cctype>
@@ -57,6 +58,28 @@ ZStatus setMeshGeometry(NodeImpl* meshShape, MeshGeometry geometry) {
     data->geometry = std::move(geometry);
     storeData(meshShape->valuePtr(in, -1, true), data);
     propagateChange(meshShape, in, -1);
+    return ZS::kSuccess;
+}
+
+const NurbsSurface* nurbsSurfaceGeometry(NodeImpl* surfaceShape) {
+    if (surfaceShape->type->apiType != ZFn::kNurbsSurface) return nullptr;
+    Attribute* out = surfaceShape->findAttribute("local");
+    if (!out) return nullptr;
+    surfaceShape->evaluate(out, -1);
+    const unsigned char* p = surfaceShape->valuePtr(out, -1, false);
+    auto* data = p ? dynamic_cast<NurbsSurfaceData*>(storedData(p)) : nullptr;
+    return data && data->surface ? &*data->surface : nullptr;
+}
+
+ZStatus setNurbsSurfaceGeometry(NodeImpl* surfaceShape, NurbsSurface surface) {
+    Attribute* in = surfaceShape->findAttribute("create");
+    if (surfaceShape->type->apiType != ZFn::kNurbsSurface || !in)
+        return ZStatus(ZS::kInvalidParameter,
+                       "'" + surfaceShape->name + "' is not a NURBS surface shape");
+    auto* data = new NurbsSurfaceData;
+    data->surface = std::move(surface);
+    storeData(surfaceShape->valuePtr(in, -1, true), data);
+    propagateChange(surfaceShape, in, -1);
     return ZS::kSuccess;
 }
 

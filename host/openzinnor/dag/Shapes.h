@@ -3,6 +3,7 @@
 
 #include "dg/Graph.h"
 #include "geometry/Mesh.h"
+#include "geometry/NurbsSurface.h"
 
 #include <Foundation/ZStatus.h>
 
@@ -26,5 +27,11 @@ ZStatus createShape(const Registry& registry, Graph& graph, const std::string& s
 const MeshGeometry* meshGeometry(NodeImpl* meshShape);
 /// Stores geometry as the shape's own mesh ("inMesh").
 ZStatus setMeshGeometry(NodeImpl* meshShape, MeshGeometry geometry);
+
+/// A NURBS surface shape's geometry in its own space (its evaluated "local"),
+/// or null when it holds none or is not a surface shape.
+const NurbsSurface* nurbsSurfaceGeometry(NodeImpl* surfaceShape);
+/// Stores a surface as the shape's own ("create").
+ZStatus setNurbsSurfaceGeometry(NodeImpl* surfaceShape, NurbsSurface surface);
 
 }  // namespace zinnor

@@ -356,6 +356,7 @@ unsigned char readerOf(const Attribute* a) {
         case AttrKind::Typed:
             return Reader::kTyped;
         case AttrKind::Enum:
+            return Reader::kShort;  // stored as a 16-bit integer
         case AttrKind::Message:
             break;
     }

@@ -47,6 +47,7 @@ enum AttrFlag : uint32_t {
     kCached = 1u << 6,
     kConnectable = 1u << 7,
     kUsedAsColor = 1u << 8,
+    kUsesArrayDataBuilder = 1u << 9,  ///< an array output set whole from a ZArrayDataBuilder
 };
 
 constexpr uint32_t kDefaultFlags = kReadable | kWritable | kStorable | kCached | kConnectable;

@@ -34,6 +34,9 @@ bool NodeExtension::answersFor(const NodeImpl&, ZFn::Type) const {
     return false;
 }
 
+void NodeExtension::dependents(const NodeImpl&, const Attribute*,
+                               std::vector<std::pair<NodeImpl*, Attribute*>>&) const {}
+
 NodeImpl* nodeFromObject(const ZObject& object) {
     auto* n = objectAs<NodeImpl>(object);
     return (n && n->alive()) ? n : nullptr;
@@ -443,14 +446,18 @@ bool NodeImpl::isDirtySlow(const Attribute* a, int element) const {
     if (e->flags & AttrEntry::kValue) return stampDirty(*e);
     const Slot* slot = const_cast<NodeImpl*>(this)->slotAt(*e);
     if (!slot) return false;
+    const Attribute* root = slot->root;
     if (element >= 0) {
         auto* self = const_cast<NodeImpl*>(this);
         if (Element* el =
                 self->findElement(*const_cast<Slot*>(slot), static_cast<uint32_t>(element)))
             return el->dirty[static_cast<size_t>(a->subIndex)] != 0;
-        return false;
+        // An element a dirty computed array does not have yet may be made by
+        // its compute (an array built whole, for example): it waits for it.
+        return root->computed && root->ownerType == type &&
+               m_dirty[static_cast<size_t>(root->index)] != 0;
     }
-    if (a == slot->root) return m_dirty[static_cast<size_t>(a->index)] != 0;
+    if (a == root) return m_dirty[static_cast<size_t>(a->index)] != 0;
     for (const Element& el : slot->elements)
         if (el.dirty[static_cast<size_t>(a->subIndex)]) return true;
     return false;
@@ -714,6 +721,16 @@ void propagateFrom(NodeImpl* node, Attribute* a, int element, uint32_t epoch) {
     static const NodeType::Closure kEmpty;
     const NodeType::Closure& cl = onType ? node->type->closure(a) : kEmpty;
     for (Attribute* t : cl.targets) node->markDirty(t, -1);
+    // What depends on the change through the module that keeps the extension
+    // (world-space values below a transform), as if connected.
+    if (node->extension) {
+        std::vector<std::pair<NodeImpl*, Attribute*>> more;
+        node->extension->dependents(*node, a, more);
+        for (auto& [n, t] : more) {
+            n->markDirty(t, -1);
+            propagateFrom(n, t, -1, epoch);
+        }
+    }
 
     for (size_t i = 0; i < node->outgoing.size(); ++i) {
         Connection* c = node->outgoing[i];

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZPxNode;
@@ -73,6 +74,12 @@ class NodeExtension {
     /// Whether the node answers hasFn for `kind` because of what the extension
     /// knows (a transform answers for the shapes under it). The base answers false.
     virtual bool answersFor(const NodeImpl& node, ZFn::Type kind) const;
+    /// Values of other nodes that a change of `changed` on `node` dirties
+    /// besides what its connections reach (the DAG: the world-space outputs
+    /// of the shapes below a transform whose matrix changes). Edit-time
+    /// propagation follows them as it follows connections. The base adds none.
+    virtual void dependents(const NodeImpl& node, const Attribute* changed,
+                            std::vector<std::pair<NodeImpl*, Attribute*>>& out) const;
 };
 
 /// Clean state. Attributes outside arrays keep a stamp each: 0 is dirty, and a
@@ -160,6 +167,12 @@ class NodeImpl : public ObjectImpl, public NodeHead {
     bool removeElement(Attribute* array, uint32_t index);
     /// Removes every element at index `count` and above.
     void truncateElements(Attribute* array, uint32_t count);
+    /// After elements of `slot` were changed other than through the calls
+    /// above: brings the array's head and the layout version up to date.
+    void elementsChanged(Slot& slot) {
+        slot.sync();
+        ++m_layoutVersion;
+    }
     /// Changes whenever something a cached pointer into the node's storage or a
     /// cached reading of its connections could depend on changes: elements
     /// made or removed, dynamic attributes added or removed, connections.

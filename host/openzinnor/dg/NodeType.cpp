@@ -141,6 +141,7 @@ void entriesOf(Attribute* root, Attribute* a, uint32_t slot, uint32_t base, Entr
         e.root = base;
     }
     if (a->arrayBelow) e.flags |= AttrEntry::kArrayBelow;
+    if (a->kind == AttrKind::Typed) e.flags |= AttrEntry::kTyped;
     if (a->computed) e.flags |= AttrEntry::kComputed;
 }
 

@@ -57,6 +57,12 @@ ZStatus MeshGeometry::create(int numVertices, int numPolygons, std::vector<ZPoin
         return ZStatus(ZS::kInvalidParameter,
                        "bad mesh: " + std::to_string(numPolygons) + " polygons announced but " +
                            std::to_string(polygonCounts.size()) + " counts given");
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const ZPoint& p = vertices[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return ZStatus(ZS::kInvalidParameter,
+                           "bad mesh: vertex " + std::to_string(i) + " is not finite");
+    }
     MeshGeometry g;
     g.points = std::move(vertices);
     g.faceCounts = std::move(polygonCounts);

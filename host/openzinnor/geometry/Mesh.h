@@ -35,9 +35,9 @@ struct MeshGeometry {
     int numPolygons() const { return static_cast<int>(faceCounts.size()); }
 
     /// A mesh from the arrays a mesh creation call passes: the vertex count
-    /// must match the vertex array, the polygon count the counts array, and
-    /// the result must validate. On failure `status` says why and `out` is
-    /// left as it was.
+    /// must match the vertex array, the polygon count the counts array, every
+    /// coordinate must be finite, and the result must validate. On failure `status` says why and
+    /// `out` is left as it was.
     static ZStatus create(int numVertices, int numPolygons, std::vector<ZPoint> vertices,
                           std::vector<int> polygonCounts, std::vector<int> polygonConnects,
                           MeshGeometry& out);
@@ -55,9 +55,13 @@ class MeshData : public DataObject {
     Ref<DataObject> clone() const override {
         auto* m = new MeshData;
         m->geometry = geometry;
+        m->empty = empty;
         return Ref<DataObject>(m);
     }
     MeshGeometry geometry;
+    /// A data object made to receive a mesh that has not been built in it yet
+    /// (it holds no mesh, not a mesh of no vertices).
+    bool empty = false;
 };
 
 /// Primitives for scenes, centred on the origin, with uvs in [0, 1].

@@ -191,7 +191,8 @@ ZStatus NurbsCurve::setCVs(const std::vector<ZPoint>& cvs) {
 
 void NurbsCurve::local(int span, HPoint* out) const {
     for (int j = 0; j <= m_degree; ++j)
-        out[j] = nurbs::homogeneous(m_cvs[static_cast<size_t>(span - m_degree + j)]);
+        out[j] = nurbs::homogeneous(
+            m_cvs[static_cast<size_t>(span - m_degree) + static_cast<size_t>(j)]);
 }
 
 ZPoint NurbsCurve::point(double t) const {

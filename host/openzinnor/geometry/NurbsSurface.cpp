@@ -344,7 +344,7 @@ ZStatus tessellate(const NurbsSurface& surface, const TessellationOptions& optio
             const double* sv = &slopeV[static_cast<size_t>(c) * strideV];
             HPoint p, pu, pv;
             for (int b = 0; b <= dv; ++b) {
-                const size_t j = static_cast<size_t>(first + b);
+                const size_t j = static_cast<size_t>(first) + static_cast<size_t>(b);
                 madd(p, bv[b], line[j]);
                 madd(pu, bv[b], lineU[j]);
                 madd(pv, sv[b], line[j]);

@@ -70,9 +70,8 @@ void writeVertices(Writer& w, const std::vector<ZPoint>& points) {
     }
 }
 
-}  // namespace
-
-ZStatus writeObj(std::ostream& out, const MeshGeometry& mesh, const std::string& name) {
+ZStatus writeMesh(std::ostream& out, const MeshGeometry& mesh, const std::string& name,
+                  size_t offset) {
     std::string error;
     if (!mesh.validate(error)) return ZStatus(ZS::kInvalidParameter, "bad mesh: " + error);
     ZStatus s = checkFinite(mesh.points);
@@ -86,15 +85,15 @@ ZStatus writeObj(std::ostream& out, const MeshGeometry& mesh, const std::string&
         text += 'f';
         for (int k = 0; k < count; ++k) {
             text += ' ';
-            text += std::to_string(mesh.faceConnects[at++] + 1);
+            text += std::to_string(static_cast<size_t>(mesh.faceConnects[at++]) + 1 + offset);
         }
         text += '\n';
     }
     return w.finish();
 }
 
-ZStatus writeObj(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan,
-                 const std::string& name) {
+ZStatus writeCurve(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan,
+                   const std::string& name, size_t offset, size_t& written) {
     std::vector<ZPoint> points;
     ZStatus s = curve.sample(segmentsPerSpan, points);
     if (!s) return s;
@@ -107,21 +106,60 @@ ZStatus writeObj(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan
     for (size_t i = 1; i <= points.size(); ++i) {
         std::string& text = w.text();
         text += ' ';
-        text += std::to_string(i);
+        text += std::to_string(i + offset);
     }
     w.text() += '\n';
+    written = points.size();
     return w.finish();
+}
+
+ZStatus surfaceMesh(const NurbsSurface& surface, const TessellationOptions& options,
+                    MeshGeometry& mesh) {
+    SurfaceTessellation t;
+    ZStatus s = tessellate(surface, options, t);
+    if (!s) return s;
+    mesh.points = std::move(t.positions);
+    t.quads(mesh.faceCounts, mesh.faceConnects);
+    return ZS::kSuccess;
+}
+
+}  // namespace
+
+ZStatus writeObj(std::ostream& out, const MeshGeometry& mesh, const std::string& name) {
+    return writeMesh(out, mesh, name, 0);
+}
+
+ZStatus writeObj(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan,
+                 const std::string& name) {
+    size_t written = 0;
+    return writeCurve(out, curve, segmentsPerSpan, name, 0, written);
 }
 
 ZStatus writeObj(std::ostream& out, const NurbsSurface& surface, const TessellationOptions& options,
                  const std::string& name) {
-    SurfaceTessellation t;
-    ZStatus s = tessellate(surface, options, t);
-    if (!s) return s;
     MeshGeometry mesh;
-    mesh.points = std::move(t.positions);
-    t.quads(mesh.faceCounts, mesh.faceConnects);
-    return writeObj(out, mesh, name);
+    ZStatus s = surfaceMesh(surface, options, mesh);
+    return s ? writeMesh(out, mesh, name, 0) : s;
+}
+
+ZStatus ObjText::add(const MeshGeometry& mesh, const std::string& name) {
+    ZStatus s = writeMesh(m_out, mesh, name, m_vertices);
+    if (s) m_vertices += mesh.points.size();
+    return s;
+}
+
+ZStatus ObjText::add(const NurbsCurve& curve, int segmentsPerSpan, const std::string& name) {
+    size_t written = 0;
+    ZStatus s = writeCurve(m_out, curve, segmentsPerSpan, name, m_vertices, written);
+    if (s) m_vertices += written;
+    return s;
+}
+
+ZStatus ObjText::add(const NurbsSurface& surface, const TessellationOptions& options,
+                     const std::string& name) {
+    MeshGeometry mesh;
+    ZStatus s = surfaceMesh(surface, options, mesh);
+    return s ? add(mesh, name) : s;
 }
 
 }  // namespace zinnor

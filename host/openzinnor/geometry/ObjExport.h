@@ -34,4 +34,23 @@ ZStatus writeObj(std::ostream& out, const NurbsCurve& curve, int segmentsPerSpan
 ZStatus writeObj(std::ostream& out, const NurbsSurface& surface,
                  const TessellationOptions& options = {}, const std::string& name = {});
 
+/// Several objects in one OBJ text, each written as the calls above write it,
+/// with vertex indices that go on counting from one object to the next (OBJ
+/// indices are global to the file). A refused object writes nothing and the
+/// count stays where it was.
+class ObjText {
+  public:
+    explicit ObjText(std::ostream& out) : m_out(out) {}
+    ZStatus add(const MeshGeometry& mesh, const std::string& name = {});
+    ZStatus add(const NurbsCurve& curve, int segmentsPerSpan = 8, const std::string& name = {});
+    ZStatus add(const NurbsSurface& surface, const TessellationOptions& options = {},
+                const std::string& name = {});
+    /// Vertices written so far.
+    size_t vertices() const { return m_vertices; }
+
+  private:
+    std::ostream& m_out;
+    size_t m_vertices = 0;
+};
+
 }  // namespace zinnor

@@ -829,15 +829,18 @@ struct Interpreter::Impl {
         }
         if (anyString) {
             std::vector<std::string> out;
+            out.reserve(items.size());
             for (const Value& v : items) out.push_back(v.toText());
             return Value::fromStringArray(std::move(out));
         }
         if (anyFloat) {
             std::vector<double> out;
+            out.reserve(items.size());
             for (const Value& v : items) out.push_back(v.asFloat());
             return Value::fromFloatArray(std::move(out), allSingle);
         }
         std::vector<int64_t> out;
+        out.reserve(items.size());
         for (const Value& v : items) out.push_back(v.asInt());
         return Value::fromIntArray(std::move(out));
     }

@@ -989,12 +989,13 @@ const char* computeStackLimit() {
         pthread_attr_destroy(&attr);
         const char* bottom = static_cast<const char*>(low);
         if (rc == 0 && low != nullptr && size > 0 && bottom < here) {
-            size_t reserve = std::clamp<size_t>(size / 4, 64 * 1024, 2 * 1024 * 1024);
+            size_t reserve =
+                std::clamp<size_t>(size / 4, size_t{64} * 1024, size_t{2} * 1024 * 1024);
             if (static_cast<size_t>(here - bottom) > reserve) return bottom + reserve;
         }
     }
     // Unknown bounds: allow a modest amount below the first frame that asked.
-    return here - 512 * 1024;
+    return here - std::ptrdiff_t{512} * 1024;
 }
 
 }  // namespace

@@ -120,25 +120,25 @@ ZStatus Registry::registerNode(const Owner& owner, const std::string& name, unsi
     }
     NodeType* t = type.get();
     m_nodeTypes.push_back(std::move(type));
+    ZStatus initialized;
     if (initialize) {
         NodeType* previous = m_current;
         m_current = t;
-        ZStatus status;
         try {
-            status = initialize();
+            initialized = initialize();
         } catch (...) {
-            status = ZStatus(ZS::kFailure, "initialize threw an exception");
+            initialized = ZStatus(ZS::kFailure, "initialize threw an exception");
         }
         m_current = previous;
-        if (!status) {
-            // The type stays registered with the attributes it added.
-            diagnostics().warn("initialize of node type '" + name + "' returned failure (" +
-                               status.errorString().str() +
-                               "); the type keeps the attributes it added");
-        }
     }
     t->finalize();
     record(op, name, true);
+    if (!initialized) {
+        // The type stays registered with the attributes it added; the caller
+        // hears of the failure (and a plug-in whose load fails loses the type).
+        return ZStatus(initialized.statusCode(), "initialize of node type '" + name + "' failed: " +
+                                                     initialized.errorString().str());
+    }
     return ZS::kSuccess;
 }
 

@@ -5,6 +5,8 @@
 #include "dag/ShadingAssignments.h"
 #include "dag/Shapes.h"
 #include "dg/Data.h"
+#include "geometry/Mesh.h"
+#include "render/Parallel.h"
 #include "render/Renderer.h"
 
 #include <Foundation/ZPoint.h>
@@ -98,7 +100,8 @@ void gatherLights(const Graph& graph, std::vector<SceneLight>& out, RenderStats&
         warn(stats, "the scene has no lights; only ambient-free colours (incandescence) will show");
 }
 
-void displace(Object& o, Network& net, MeshGeometry& g, const Camera& cam, RenderStats& stats) {
+void displace(ShapeGeometry& o, Network& net, MeshGeometry& g, const Camera& cam,
+              RenderStats& stats) {
     const std::vector<ZVector> normals = g.vertexNormals();
     std::vector<float> vu(g.points.size(), 0.0f), vv(g.points.size(), 0.0f);
     if (!g.uvIds.empty())
@@ -137,18 +140,153 @@ void displace(Object& o, Network& net, MeshGeometry& g, const Camera& cam, Rende
     g.normals.clear();  // the surface moved: its normals follow the displaced faces
 }
 
-ZStatus gatherObjects(const Graph& graph, const ShadingAssignments& shading, GatheredScene& scene,
-                      RenderStats& stats) {
+// Loops over vertices and faces run on every core; chunks this size keep the
+// threads' start-up cost small against their work.
+constexpr size_t kGrain = 1 << 14;
+
+/// `v` (a direction) times `m`, normalised: ZVector's arithmetic, in line.
+inline ZFloatVector unitDirection(const ZVector& v, const ZMatrix& m) {
+    double x = v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0];
+    double y = v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1];
+    double z = v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2];
+    const double len = std::sqrt(x * x + y * y + z * z);
+    if (len > 0.0) {
+        x /= len;
+        y /= len;
+        z /= len;
+    }
+    return ZFloatVector(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+/// Converts `o.mesh` for the ray tracer and the shading samples: vertices into
+/// world space, faces into fans of triangles, normals into world space. The
+/// mesh is read in place; nothing of it is copied that the renderer can read
+/// where it is (object-space points, uvs, the indices of a triangle mesh).
+void convertMesh(ShapeGeometry& o) {
+    const MeshGeometry& g = *o.mesh;
+    const size_t nv = g.points.size(), nf = g.faceCounts.size();
+    const ZMatrix& m = o.objectToWorld;
+
+    // Vertices, in world space; Embree reads 16 bytes at the last one.
+    o.worldPoints.reset(new float[nv * 3 + 1]);
+    o.worldPoints[nv * 3] = 0.0f;
+    std::vector<double> extents((nv + kGrain - 1) / kGrain, 0.0);
+    parallelFor(nv, kGrain, [&](size_t begin, size_t end) {
+        float* out = o.worldPoints.get();
+        double extent = 0;
+        for (size_t i = begin; i < end; ++i) {
+            const ZPoint& p = g.points[i];
+            const double w[3] = {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + p.w * m[3][0],
+                                 p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + p.w * m[3][1],
+                                 p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + p.w * m[3][2]};
+            for (int c = 0; c < 3; ++c) {
+                out[i * 3 + static_cast<size_t>(c)] = static_cast<float>(w[c]);
+                extent = std::max(extent, std::fabs(w[c]));
+            }
+        }
+        extents[begin / kGrain] = extent;
+    });
+    o.extent = 0;
+    for (double e : extents) o.extent = std::max(o.extent, e);
+
+    // Faces as fans of triangles, in face order.
+    const int corners = nf ? g.faceCounts[0] : 0;
+    const bool uniform = corners >= 3 && std::all_of(g.faceCounts.begin(), g.faceCounts.end(),
+                                                     [&](int c) { return c == corners; });
+    const int* fc = g.faceConnects.data();
+    if (uniform) {
+        o.uniformCorners = corners;
+        const size_t perFace = static_cast<size_t>(corners) - 2;
+        o.triangleCount = nf * perFace;
+        if (corners == 3) {
+            // A triangle mesh's own indices are the ray tracer's (same bits, unsigned).
+            o.triangles = reinterpret_cast<const unsigned*>(fc);
+        } else {
+            o.ownTriangles.reset(new unsigned[o.triangleCount * 3]);
+            unsigned* t = o.ownTriangles.get();
+            parallelFor(nf, kGrain, [&](size_t begin, size_t end) {
+                for (size_t f = begin; f < end; ++f) {
+                    const int* face = fc + f * static_cast<size_t>(corners);
+                    unsigned* out = t + f * perFace * 3;
+                    for (size_t k = 0; k < perFace; ++k) {
+                        out[k * 3] = static_cast<unsigned>(face[0]);
+                        out[k * 3 + 1] = static_cast<unsigned>(face[k + 1]);
+                        out[k * 3 + 2] = static_cast<unsigned>(face[k + 2]);
+                    }
+                }
+            });
+            o.triangles = t;
+        }
+    } else {
+        std::vector<size_t> firstTriangle(nf + 1, 0), firstCorner(nf + 1, 0);
+        for (size_t f = 0; f < nf; ++f) {
+            const int count = g.faceCounts[f];
+            firstTriangle[f + 1] = firstTriangle[f] + static_cast<size_t>(std::max(0, count - 2));
+            firstCorner[f + 1] = firstCorner[f] + static_cast<size_t>(std::max(0, count));
+        }
+        o.triangleCount = firstTriangle[nf];
+        o.ownTriangles.reset(new unsigned[o.triangleCount * 3]);
+        o.triangleFaceVertices.resize(o.triangleCount * 3);
+        unsigned* t = o.ownTriangles.get();
+        int* tfv = o.triangleFaceVertices.data();
+        parallelFor(nf, kGrain, [&](size_t begin, size_t end) {
+            for (size_t f = begin; f < end; ++f) {
+                const int at = static_cast<int>(firstCorner[f]);
+                size_t tri = firstTriangle[f];
+                for (int k = 1; k + 1 < g.faceCounts[f]; ++k, ++tri) {
+                    const int fv[3] = {at, at + k, at + k + 1};
+                    for (int c = 0; c < 3; ++c) {
+                        t[tri * 3 + static_cast<size_t>(c)] =
+                            static_cast<unsigned>(fc[static_cast<size_t>(fv[c])]);
+                        tfv[tri * 3 + static_cast<size_t>(c)] = fv[c];
+                    }
+                }
+            }
+        });
+        o.triangles = t;
+    }
+
+    // Normals into world space with the inverse transpose: the stored ones per
+    // face-vertex, read in place, or the smooth ones per vertex.
+    const ZMatrix normalMatrix = o.worldToObject.transpose();
+    auto toWorld = [&](const ZVector* in, size_t count) {
+        o.worldNormals.reset(new ZFloatVector[count]);
+        ZFloatVector* out = o.worldNormals.get();
+        parallelFor(count, kGrain, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) out[i] = unitDirection(in[i], normalMatrix);
+        });
+    };
+    if (!g.normals.empty()) {
+        toWorld(g.normals.data(), g.normals.size());
+        o.normalsPerVertex = false;
+    } else {
+        const std::vector<ZVector> smooth = g.vertexNormals();
+        toWorld(smooth.data(), smooth.size());
+        o.normalsPerVertex = true;
+    }
+    o.hasUvs = !g.uvIds.empty();
+}
+
+MeshData* meshDataOf(NodeImpl* shape) {
+    Attribute* out = shape->findAttribute("outMesh");
+    if (!out) return nullptr;
+    shape->evaluate(out, -1);
+    const unsigned char* p = shape->valuePtr(out, -1, false);
+    return p ? dynamic_cast<MeshData*>(storedData(p)) : nullptr;
+}
+
+ZStatus gatherObjects(const Graph& graph, const ShadingAssignments& shading, RenderCache& cache,
+                      GatheredScene& scene, RenderStats& stats) {
+    ZStatus status = cache.begin();
+    if (!status) return status;
     for (auto& ref : graph.nodes()) {
         NodeImpl* n = ref.get();
         if (n->type->apiType != ZFn::kMesh || !dag::isVisible(n)) continue;
-        const MeshGeometry* geometry = meshGeometry(n);
-        if (!geometry || geometry->faceCounts.empty()) continue;
+        MeshData* data = meshDataOf(n);
+        if (!data || data->geometry.faceCounts.empty()) continue;
         Object o;
         o.shape = n;
-        o.objectToWorld = dag::worldMatrix(n);
-        o.worldToObject = o.objectToWorld.inverse();
-        o.objectToWorldF = ZFloatMatrix(o.objectToWorld);
+        const ZMatrix objectToWorld = dag::worldMatrix(n);
         NodeImpl* group = shading.groupOf(n);
         Network* displacement = nullptr;
         if (group) {
@@ -168,81 +306,42 @@ ZStatus gatherObjects(const Graph& graph, const ShadingAssignments& shading, Gat
                      "' has no shading group; it is rendered with the default grey material");
         }
         if (!o.surface && !o.volume) o.defaultMaterial = true;
-        MeshGeometry g = *geometry;
-        if (displacement) {
-            planLightIndices(*displacement, 0);
-            displace(o, *displacement, g, scene.camera, stats);
-        }
-        // Vertices, in object and world space.
-        o.objectPoints.reserve(g.points.size() * 3);
-        o.worldPoints.reserve(g.points.size() * 3);
-        double extent = 0;
-        for (const ZPoint& p : g.points) {
-            const ZPoint w = p * o.objectToWorld;
-            for (double c : {p.x, p.y, p.z}) o.objectPoints.push_back(static_cast<float>(c));
-            for (double c : {w.x, w.y, w.z}) {
-                o.worldPoints.push_back(static_cast<float>(c));
-                extent = std::max(extent, std::fabs(c));
+        ShapeGeometry* geometry = displacement ? nullptr : cache.reuse(n, data, objectToWorld);
+        if (!geometry) {
+            auto made = std::make_unique<ShapeGeometry>();
+            made->source = data;
+            made->objectToWorld = objectToWorld;
+            made->worldToObject = objectToWorld.inverse();
+            made->objectToWorldF = ZFloatMatrix(objectToWorld);
+            made->mesh = &data->geometry;
+            if (displacement) {
+                made->displacedMesh = std::make_unique<MeshGeometry>(data->geometry);
+                made->displaced = true;
+                made->mesh = made->displacedMesh.get();
+                planLightIndices(*displacement, 0);
+                displace(*made, *displacement, *made->displacedMesh, scene.camera, stats);
             }
+            convertMesh(*made);
+            geometry = cache.store(n, std::move(made));
         }
-        scene.sceneScale = std::max(scene.sceneScale, extent);
-        // Normals into world space with the inverse transpose.
-        const ZMatrix normalMatrix = o.worldToObject.transpose();
-        const std::vector<ZVector> normals = g.faceVertexNormals();
-        o.worldNormals.reserve(normals.size());
-        for (const ZVector& nrm : normals) {
-            ZVector w = nrm * normalMatrix;
-            w.normalize();
-            o.worldNormals.emplace_back(static_cast<float>(w.x), static_cast<float>(w.y),
-                                        static_cast<float>(w.z));
-        }
-        o.hasUvs = !g.uvIds.empty();
-        if (o.hasUvs) {
-            for (int id : g.uvIds) {
-                o.fvU.push_back(g.u[static_cast<size_t>(id)]);
-                o.fvV.push_back(g.v[static_cast<size_t>(id)]);
-            }
-        }
-        // Faces as fans of triangles.
-        size_t at = 0;
-        for (int count : g.faceCounts) {
-            for (int k = 1; k + 1 < count; ++k) {
-                const int fv[3] = {static_cast<int>(at), static_cast<int>(at) + k,
-                                   static_cast<int>(at) + k + 1};
-                for (int c : fv) {
-                    o.triangles.push_back(
-                        static_cast<unsigned>(g.faceConnects[static_cast<size_t>(c)]));
-                    o.triangleFaceVertices.push_back(c);
-                }
-                // How much uv a unit of world length covers on this triangle (for filter sizes).
-                float ratio = 0;
-                if (o.hasUvs) {
-                    auto wp = [&](int c) {
-                        const size_t v =
-                            static_cast<size_t>(g.faceConnects[static_cast<size_t>(c)]) * 3;
-                        return ZVector(o.worldPoints[v], o.worldPoints[v + 1],
-                                       o.worldPoints[v + 2]);
-                    };
-                    const double worldArea =
-                        ((wp(fv[1]) - wp(fv[0])) ^ (wp(fv[2]) - wp(fv[0]))).length();
-                    const double du1 =
-                        o.fvU[static_cast<size_t>(fv[1])] - o.fvU[static_cast<size_t>(fv[0])];
-                    const double dv1 =
-                        o.fvV[static_cast<size_t>(fv[1])] - o.fvV[static_cast<size_t>(fv[0])];
-                    const double du2 =
-                        o.fvU[static_cast<size_t>(fv[2])] - o.fvU[static_cast<size_t>(fv[0])];
-                    const double dv2 =
-                        o.fvV[static_cast<size_t>(fv[2])] - o.fvV[static_cast<size_t>(fv[0])];
-                    const double uvArea = std::fabs(du1 * dv2 - du2 * dv1);
-                    if (worldArea > 0) ratio = static_cast<float>(std::sqrt(uvArea / worldArea));
-                }
-                o.uvPerWorld.push_back(ratio);
-            }
-            at += static_cast<size_t>(count);
-        }
-        stats.triangles += o.triangles.size() / 3;
-        scene.objects.push_back(std::move(o));
+        o.geometry = geometry;
+        scene.sceneScale = std::max(scene.sceneScale, geometry->extent);
+        stats.triangles += geometry->triangleCount;
+        scene.objects.push_back(o);
     }
+    status = cache.finish();
+    if (!status) return status;
+    // One mesh is traced in its own structure: the instance level costs every
+    // ray a little, and gives the same hits.
+    scene.rtcScene = scene.objects.size() == 1 ? scene.objects[0].geometry->scene : cache.scene();
+    if (scene.objects.size() == 1) scene.only = &scene.objects[0];
+    for (const Object& o : scene.objects) {
+        const unsigned id = o.geometry->instance;
+        if (scene.byInstance.size() <= id) scene.byInstance.resize(id + 1, nullptr);
+        scene.byInstance[id] = &o;
+    }
+    stats.shapesConverted = cache.converted();
+    stats.shapesReused = cache.reused();
     return ZS::kSuccess;
 }
 
@@ -254,11 +353,11 @@ void warn(RenderStats& stats, const std::string& text) {
 }
 
 ZStatus gatherScene(Graph& graph, const ShadingAssignments& shading, const RenderOptions& options,
-                    GatheredScene& scene, RenderStats& stats) {
+                    RenderCache& cache, GatheredScene& scene, RenderStats& stats) {
     ZStatus status = gatherCamera(graph, options, scene.camera);
     if (!status) return status;
     gatherLights(graph, scene.lights, stats);
-    status = gatherObjects(graph, shading, scene, stats);
+    status = gatherObjects(graph, shading, cache, scene, stats);
     if (!status) return status;
     for (auto& [key, net] : scene.networks)
         if (net) planLightIndices(*net, static_cast<unsigned>(scene.lights.size()));

@@ -40,6 +40,19 @@ class ZAPI ZEulerRotation {
     static ZEulerRotation lookAt(const ZVector& eye, const ZVector& target, const ZVector& up,
                                  RotationOrder order = kXYZ);
 
+    /// The matrix (row vectors, no translation) of a turn by `angle` radians
+    /// about `axis`, counter-clockwise when seen from the tip of the axis
+    /// toward the origin: p · M turns p. The axis need not be of unit length;
+    /// a zero axis (or one that is not finite) gives the identity, whatever the
+    /// angle.
+    ///
+    /// Example, the turn that carries +y onto +x:
+    /// \code
+    ///     const ZMatrix m = ZEulerRotation::rotationAboutAxis(ZVector(0, 0, -1), M_PI / 2);
+    ///     const ZVector x = ZVector::yAxis * m;  // (1, 0, 0)
+    /// \endcode
+    static ZMatrix rotationAboutAxis(const ZVector& axis, double angle);
+
     double x, y, z;
     RotationOrder order;
 };

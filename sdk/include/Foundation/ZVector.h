@@ -178,6 +178,11 @@ class ZAPI ZVector {
 inline ZVector operator*(double s, const ZVector& v) {
     return ZVector(s * v.x, s * v.y, s * v.z);
 }
+/// The matrix on the left of a column vector: m · v, the upper 3×3 of `m`
+/// times (x, y, z) as a column, translation ignored. With the host's row
+/// vectors this is v · mᵀ, which for a rotation is the inverse turn: the
+/// direction expressed in the frame the rotation carries the axes to.
+ZAPI ZVector operator*(const ZMatrix& m, const ZVector& v);
 /// Writes "(x, y, z)": the numbers in the stream's format (precision, flags and
 /// locale); the stream's field width applies to the text as a whole.
 ZAPI std::ostream& operator<<(std::ostream& out, const ZVector& v);

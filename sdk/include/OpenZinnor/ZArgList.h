@@ -65,6 +65,12 @@ class ZAPI ZArgList {
     /// The argument's text as it arrived (a flag with its '-'). Fails only with
     /// "argument N does not exist".
     ZString asString(unsigned index, ZStatus* status = nullptr) const;
+    /// The same reads into a variable: `value` receives the argument read as
+    /// asString, asInt or asDouble read it, and is left unchanged when that
+    /// fails; the status is theirs.
+    ZStatus get(unsigned index, ZString& value) const;
+    ZStatus get(unsigned index, int& value) const;
+    ZStatus get(unsigned index, double& value) const;
     /// Reads `count` numbers (at most three) starting at `index`, which is
     /// advanced past each one read, as the components x, y, z of a vector;
     /// components not read are 0. On failure returns the zero vector, `index`

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class ZArrayDataBuilder;
+
 namespace zinnor {
 
 /// One element of an array as the inline members see it: its bytes and its
@@ -121,6 +123,17 @@ class ZAPI ZArrayDataHandle {
     ZStatus setAllClean();
     /// The same as setAllClean, for the array as a whole (the status is dropped).
     void setClean() { setAllClean(); }
+
+    // --- array data builders ------------------------------------------------
+    // (ZArrayDataBuilder.h; implemented with the builder.)
+
+    /// For output arrays: the array takes the builder's elements, with their
+    /// values, and only those (elements the builder lacks are dropped; their
+    /// connections stay). The elements are left as the builder had them: mark
+    /// the array clean afterwards (setAllClean). The position goes back to the
+    /// first element. Fails with kFailure "no array", or kInvalidParameter "the
+    /// builder is for 'x', not 'y'" when it was made for another attribute.
+    ZStatus set(const ZArrayDataBuilder& builder);
 
   private:
     friend struct zinnor::ApiAccess;

@@ -56,17 +56,21 @@ class ZAPI ZDataBlock {
     ///   an attribute of another type;
     /// - "'x' is an array; use an array handle" for an array attribute (use
     ///   inputArrayValue);
-    /// - "'x' has no such element" for a child of an array with no elements.
+    /// - "'x' has no such element" for a child of an array with no elements;
+    /// and with kFailure "'x' holds no data" for a typed attribute whose value
+    /// holds no data object (nothing connected and no default, or a source that
+    /// holds none): such an input cannot be read.
     ///
-    /// Cost: inline for the common read, an attribute of the node's type
-    /// outside arrays that is clean and no status asked for (a few loads and
-    /// compares); anything else calls into the host.
+    /// Cost: inline for the common read, a number, compound or matrix of the
+    /// node's type outside arrays that is clean, with no status asked for (a
+    /// few loads and compares); anything else calls into the host.
     ZDataHandle inputValue(const ZObject& attribute, ZStatus* status = nullptr) {
         const zinnor::AttributeHead* a = attribute.m_impl ? attribute.m_impl->m_attribute : nullptr;
         const zinnor::NodeHead* n = m_node;
         if (a && !status && a->owner == n->type) {
             const zinnor::ValueEntry& e = n->table[a->index];
-            if ((e.flags & zinnor::ValueEntry::kValue) &&
+            if ((e.flags & (zinnor::ValueEntry::kValue | zinnor::ValueEntry::kTyped)) ==
+                    zinnor::ValueEntry::kValue &&
                 (n->stamps[e.state] >= n->epoch || n->rootStamps[e.root] >= n->epoch))
                 return ZDataHandle(m_node, a, -1, n->rootData[e.root] + e.offset, false, e.reader);
         }

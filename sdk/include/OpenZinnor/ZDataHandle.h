@@ -1,12 +1,14 @@
 // ZDataHandle: access to one value of a node during compute.
 #pragma once
 
+#include <Foundation/ZAngle.h>
 #include <Foundation/ZApi.h>
 #include <Foundation/ZFloatMatrix.h>
 #include <Foundation/ZFloatVector.h>
 #include <Foundation/ZMatrix.h>
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZString.h>
+#include <Foundation/ZTime.h>
 #include <Foundation/ZVector.h>
 #include <OpenZinnor/ZFnNumericData.h>
 #include <OpenZinnor/ZObject.h>
@@ -33,6 +35,7 @@ struct ValueEntry {
         kValue = 16,      ///< a value outside arrays: `state`, `stateCount` and `root` apply
         kTop = 32,        ///< the top of its storage (a value outside arrays)
         kArray = 64,      ///< an array attribute (its storage's top)
+        kTyped = 128,     ///< holds a data object (read through the host)
     };
     const AttributeHead* attr = nullptr;  ///< the attribute (null: none of the type here)
     uint32_t offset = 0;      ///< bytes from the start of its storage (or array element)
@@ -138,7 +141,7 @@ class ZAPI ZDataHandle {
     bool& asBool() const { return read<bool>(kBool); }
     /// An 8-bit attribute (kChar or kByte).
     char& asChar() const { return read<char>(k8Bit); }
-    /// A 16-bit integer attribute (kShort).
+    /// A 16-bit integer attribute (kShort) or an enum attribute (ZFnEnumAttribute).
     short& asShort() const { return read<short>(kShort); }
     /// A 32-bit integer attribute (kLong, also called kInt).
     int& asLong() const { return read<int>(kLong); }
@@ -175,11 +178,11 @@ class ZAPI ZDataHandle {
     /// default). A wrong read gives a scratch identity.
     ZFloatMatrix& asFloatMatrix() const { return read<ZFloatMatrix>(kFloatMatrix); }
     /// A double matrix attribute (ZFnMatrixAttribute::kDouble), or the matrix of
-    /// the matrix data held by a typed attribute. The data case returns a
-    /// reference into the data object itself, which other plugs may share: to
-    /// give such an attribute a new value, use `set(const ZMatrix&)`. A wrong
-    /// read (also a typed attribute holding no matrix data) gives a scratch
-    /// identity.
+    /// the matrix data held by a typed attribute. In the data case the value's
+    /// data object is first made its own when it is shared (copy on write, on
+    /// input and output handles alike), so writing through the reference never
+    /// changes another plug's matrix. A wrong read (also a typed attribute
+    /// holding no matrix data) gives a scratch identity.
     ZMatrix& asMatrix() const {
         if (m_reader == kDoubleMatrix) return *reinterpret_cast<ZMatrix*>(m_data);
         return matrixData(m_attr, m_data, m_reader);
@@ -190,15 +193,17 @@ class ZAPI ZDataHandle {
     ZString asString() const;
     /// The data object held by a typed attribute (mesh, curve, string, plug-in
     /// data, ...), as a new handle to the same object; null when it holds none
-    /// and for every other attribute (no warning).
+    /// and for every other attribute (no warning). On an output handle the
+    /// object is first made the value's own when anyone else holds it (copy on
+    /// write; see the geometry readers below), so it may be edited in place.
     ZObject data() const;
 
     /// Store a number in a single-number attribute (numeric, enum or unit),
     /// converted to its type: integers are truncated toward zero and saturate,
-    /// booleans become 0 or 1. On any other attribute nothing is stored; a
-    /// compound also counts a host warning ("set on attribute 'x' of type
-    /// float3"). On a null handle nothing happens. Inline when the value's type
-    /// is the attribute's.
+    /// booleans become 0 or 1. On any other attribute (a compound, a matrix, a
+    /// typed attribute) nothing is stored and a host warning is counted ("set
+    /// on attribute 'x' of type float3"). On a null handle nothing happens.
+    /// Inline when the value's type is the attribute's.
     void set(bool value) const {
         if (m_reader == kBool)
             *reinterpret_cast<bool*>(m_data) = value;
@@ -255,15 +260,19 @@ class ZAPI ZDataHandle {
     /// data in a typed attribute of matrix data (whoever shared the old data
     /// keeps it). Anything else: nothing is stored and a warning is counted.
     void set(const ZMatrix& value) const;
-    /// Store new string data holding `value` in a typed attribute. Anything else:
-    /// nothing is stored and a warning is counted.
+    /// Store new string data holding `value` in a typed attribute of string
+    /// data (or of any data). Anything else, a typed attribute of another kind
+    /// included: nothing is stored and a warning is counted.
     void set(const ZString& value) const;
     /// Stores the data object `data` in a typed attribute; null clears it. The
     /// object is shared, not copied: the attribute takes a reference, and whoever
-    /// else holds the object sees the same one. Fails with kInvalidParameter "not
-    /// a typed attribute" (and a counted warning) for any other attribute or a
-    /// null handle, and with kInvalidParameter "not a data object" when `data` is
-    /// some other kind of object; nothing is stored then.
+    /// else holds the object sees the same one. Fails, storing nothing, with
+    /// kInvalidParameter:
+    /// - "not a typed attribute" (and a counted warning) for any other
+    ///   attribute or a null handle;
+    /// - "not a data object" when `data` is some other kind of object;
+    /// - "'x' holds mesh data, not string data" (and a counted warning) when
+    ///   the data is of another kind than the attribute's (ZFnTypedAttribute).
     ZStatus set(const ZObject& data) const;
 
     /// A handle on a descendant of this compound (a child, or a child's child)
@@ -293,6 +302,52 @@ class ZAPI ZDataHandle {
         }
         clean();
     }
+
+    // --- units and geometry ---------------------------------------------------
+    // The calls of this block are implemented apart from the readers above
+    // (see ZFnUnitAttribute for the unit rules and ZFnTypedAttribute for data
+    // objects).
+    //
+    // Copy on write: on an output handle, the geometry readers first make the
+    // value the node's own when anyone else holds the same data object (a
+    // node downstream that was handed it, the attribute's default): a copy then
+    // replaces it in this value, so editing what they return changes nothing
+    // handed on before. Get the object once per compute and keep that handle
+    // for the edits. On an input handle they return the shared object itself:
+    // read it, do not edit it.
+
+    /// A time attribute's value (kTime of ZFnUnitAttribute), in film frames
+    /// (ZTime::kFilm). Any other attribute, or a null handle, gives frame 0 and
+    /// counts a host warning, as the other readers do.
+    ZTime asTime() const;
+    /// An angle attribute's value (kAngle), in radians; as asTime otherwise.
+    ZAngle asAngle() const;
+    /// Stores a time in a time attribute, converted to film frames. Anything
+    /// else: nothing is stored and a warning is counted.
+    void set(const ZTime& value) const;
+    /// Stores an angle in an angle attribute, converted to radians. Anything
+    /// else: nothing is stored and a warning is counted.
+    void set(const ZAngle& value) const;
+
+    /// The mesh the value holds (a mesh data object, for ZFnMesh and
+    /// ZItMeshVertex); null when it holds none (no data object yet, or an empty
+    /// one). A value of another kind also gives null; an attribute that is not
+    /// typed gives null and counts a warning.
+    ZObject asMesh() const;
+    /// The NURBS curve the value holds, in its own space (a curve shape's
+    /// world-space data without its matrix applied); null as for asMesh.
+    ZObject asNurbsCurve() const;
+    /// The NURBS curve with the world matrix it carries applied (a curve
+    /// shape's world-space output): a new data object whose CVs are the world
+    /// positions and which carries no matrix, so a copy of it keeps them. A
+    /// value without a matrix gives its own data object, as asNurbsCurve. Null
+    /// as for asMesh, and also when the matrix takes a CV out of the finite
+    /// range.
+    ZObject asNurbsCurveTransformed() const;
+    /// The NURBS surface the value holds, in its own space; null as for asMesh.
+    ZObject asNurbsSurface() const;
+    /// The NURBS surface with its world matrix applied, as asNurbsCurveTransformed.
+    ZObject asNurbsSurfaceTransformed() const;
 
   private:
     friend struct zinnor::ApiAccess;

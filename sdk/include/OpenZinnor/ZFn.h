@@ -12,9 +12,10 @@
 /// A transform also answers the kinds of the shapes directly under it, so a
 /// filter for meshes finds the transform above a mesh.
 ///
-/// Some codes name kinds this version of the host does not make yet (curves,
-/// surfaces, lattices, components, several attribute and data kinds); they are
-/// listed so that plug-ins can test for them.
+/// Some codes name kinds this version of the host does not make yet (lattices,
+/// several attribute and data kinds); they are listed so that plug-ins can test
+/// for them. Components (curve CVs, surface CVs, mesh vertices, edges, faces)
+/// are selection items' component objects (see ZSelectionList).
 namespace ZFn {
 enum Type {
     /// No object: what a null handle answers.
@@ -31,7 +32,8 @@ enum Type {
     kDagNode = 107,
     /// A "transform" node. Code 106.
     kTransform = 106,
-    /// The root of the scene hierarchy.
+    /// The root of the scene hierarchy: the node "world" of type "world", the
+    /// first node ZItDag visits (see ZDagPath).
     kWorld = 110,
     /// A "camera" shape. Code 241.
     kCamera = 241,

@@ -111,6 +111,17 @@ class ZAPI ZFnAttribute {
     ZStatus setConnectable(bool state);
     ZStatus setUsedAsColor(bool state);
 
+    // --- array outputs built whole (ZArrayDataBuilder) ------------------------
+
+    /// Whether the attribute is an array output whose elements `compute` sets
+    /// as a whole with ZArrayDataHandle::set (default false).
+    bool usesArrayDataBuilder() const;
+    /// Records that `compute` sets the array's elements with a
+    /// ZArrayDataBuilder; user interfaces and scene files need not keep its
+    /// elements. Evaluation does not depend on it. Returns kSuccess, or kFailure
+    /// "the function set has no attribute".
+    ZStatus setUsesArrayDataBuilder(bool state);
+
   protected:
     /// The attribute the function set refers to (null when none).
     ZObject m_attribute;

@@ -8,6 +8,7 @@
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZTypeId.h>
 
+class ZPlugArray;
 class ZPxNode;
 
 /// Function set on a dependency node (every node, DAG nodes included): its
@@ -182,6 +183,17 @@ class ZAPI ZFnDependencyNode {
     /// version of the host locks a node, so this is false; false with
     /// kInvalidParameter "the function set has no node".
     bool isLocked(ZStatus* status = nullptr) const;
+
+    // --- connections ----------------------------------------------------------
+
+    /// Replaces the contents of `plugs` with every plug of the node at which a
+    /// connection starts or ends, each once, at the level the connection is
+    /// made (an array element, a child of a compound), in the node's attribute
+    /// order (the type's, then dynamic ones) and by element index within an
+    /// array. A plug that is both a destination and a source is listed once.
+    /// Fails with kInvalidParameter "the function set has no node" (`plugs`
+    /// emptied).
+    ZStatus getConnections(ZPlugArray& plugs) const;
 
   protected:
     /// The node the function set refers to (null when none).

@@ -103,9 +103,12 @@ class ZAPI ZFnPlugin {
     /// recorded as given; null for none. `initialize` may be null for a type
     /// without attributes.
     ///
-    /// The host calls `initialize` at once, before this call returns; a type
-    /// whose `initialize` fails stays registered with the attributes it added
-    /// (the failure is a host warning, and this call still returns kSuccess).
+    /// The host calls `initialize` at once, before this call returns. When
+    /// `initialize` fails (or throws), the type stays registered with the
+    /// attributes it added, and this call returns initialize's status code with
+    /// the message "initialize of node type 'T' failed: " followed by
+    /// initialize's own message; a plug-in whose `initializePlugin` then fails
+    /// loses every registration it made (see ZFnPlugin's class paragraph).
     /// When `initialize` returns, the type's attributes are laid out and can no
     /// longer be added to.
     ///

@@ -7,6 +7,9 @@
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZString.h>
 #include <Foundation/ZStringArray.h>
+#include <OpenZinnor/ZObject.h>
+
+class ZSelectionList;
 
 /// Static operations on the host as a whole: running texts of the command
 /// language, and showing messages to the user.
@@ -79,4 +82,55 @@ class ZAPI ZGlobal {
 
     /// The version of the host API, Z_API_VERSION_TEXT ("1.0.1").
     static ZString apiVersion();
+
+    // --- the active selection and the type table ----------------------------------
+
+    /// How a list changes the active selection; the numeric values are part of
+    /// the API.
+    enum ListAdjustment {
+        /// The list replaces the selection.
+        kReplaceList = 0,
+        /// Each item of the list is taken out when selected, put in when not.
+        kXORWithList = 1,
+        /// The items not yet selected are appended.
+        kAddToList = 2,
+        /// The items are taken out.
+        kRemoveFromList = 3
+    };
+
+    /// Replaces the contents of `list` with the active selection, in order.
+    /// Items whose nodes have left the scene since they were selected are no
+    /// longer in it.
+    static ZStatus getActiveSelectionList(ZSelectionList& list);
+    /// Changes the active selection by `list` and the adjustment. Not on the
+    /// undo queue (selectCommand is). Fails with kInvalidParameter "unknown list
+    /// adjustment N", changing nothing.
+    static ZStatus setActiveSelectionList(const ZSelectionList& list,
+                                          ListAdjustment adjustment = kReplaceList);
+    /// Changes the active selection by the objects `name` matches (as
+    /// ZSelectionList::add reads a name). Fails with kInvalidParameter "no
+    /// object named 'x'" (or "no object with the path 'x'"), leaving the
+    /// selection unchanged. Not on the undo queue.
+    static ZStatus selectByName(const ZString& name, ListAdjustment adjustment = kReplaceList);
+    /// Empties the active selection. Not on the undo queue.
+    static ZStatus clearSelectionList();
+    /// Changes the active selection as setActiveSelectionList does, as an
+    /// undoable step: undo puts the selection back as it was, redo makes the
+    /// change again. This is the only selection change that enters the undo
+    /// queue (besides the `select` command); while the queue is suspended
+    /// (a text run with undo off) it changes the selection without queueing.
+    static ZStatus selectCommand(const ZSelectionList& list,
+                                 ListAdjustment adjustment = kReplaceList);
+
+    /// Replaces the contents of `names` with the names of the function sets
+    /// that apply to `object`, from the most general: exactly those whose
+    /// constructor accepts the object. For nodes: "ZFnDependencyNode" for every
+    /// node; "ZFnDagNode" for DAG nodes (the world included); "ZFnTransform"
+    /// for transforms; "ZFnCamera", "ZFnLight", "ZFnNurbsSurface" for those
+    /// shapes and for a transform directly above one. For attributes
+    /// "ZFnAttribute", then "ZFnNumericAttribute", "ZFnLightDataAttribute",
+    /// "ZFnMatrixAttribute" or "ZFnUnitAttribute" as their kind is; "ZFnPlugin"
+    /// for a plug-in. A null handle, a deleted node or another object gets an
+    /// empty list (with kSuccess).
+    static ZStatus getFunctionSetList(const ZObject& object, ZStringArray& names);
 };

@@ -1,11 +1,13 @@
 // ZPlug: one attribute of one node, possibly an array element or a child of one.
 #pragma once
 
+#include <Foundation/ZAngle.h>
 #include <Foundation/ZApi.h>
 #include <Foundation/ZFloatMatrix.h>
 #include <Foundation/ZMatrix.h>
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZString.h>
+#include <Foundation/ZTime.h>
 #include <OpenZinnor/ZObject.h>
 
 class ZPlugArray;
@@ -83,6 +85,11 @@ class ZAPI ZPlug {
     /// `useLongNames` false, short names, long ones where there is no short name:
     /// "ltd[0].ld". Empty when there is no attribute.
     ZString partialName(bool useLongNames = true) const;
+    /// A text describing the plug for reports: the same text as name(),
+    /// "node.attribute" with long names, the element index as "[i]" and
+    /// children after a dot ("checker1.outColor", "m1.lightDataArray[0]").
+    /// Empty with kInvalidParameter "the plug is null" for a null plug.
+    ZString info(ZStatus* status = nullptr) const;
 
     /// Whether the plug's attribute is `attribute` (identity of the attribute
     /// record; node and element index are not compared). Inline: one pointer
@@ -210,8 +217,10 @@ class ZAPI ZPlug {
     /// Stores the data object `data` in a typed attribute (shared, not copied;
     /// null clears it) and dirties what depends on it. Fails, storing nothing,
     /// with kInvalidParameter "the plug is null", "'x' is not typed data", "not
-    /// a data object" (some other object), "'x' is an array"; kFailure with the
-    /// writable and connection refusals of the number form, or "no storage".
+    /// a data object" (some other object), "'x' holds mesh data, not string
+    /// data" (data of another kind than the attribute's), "'x' is an array";
+    /// kFailure with the writable and connection refusals of the number form,
+    /// or "no storage".
     ZStatus setValue(const ZObject& data);
     /// Stores a matrix, as the ZMatrix form does.
     ZStatus setValue(const ZFloatMatrix& value);
@@ -231,6 +240,25 @@ class ZAPI ZPlug {
     float asFloat(ZStatus* status = nullptr) const;
     double asDouble(ZStatus* status = nullptr) const;
     ZString asString(ZStatus* status = nullptr) const;
+
+    // --- values with units ------------------------------------------------------
+    // (Implemented apart from the calls above; ZFnUnitAttribute gives the unit
+    // rules.)
+
+    /// An angle attribute's value, after evaluating it, in radians. Fails,
+    /// leaving `value` unchanged, as getValue(double&) does, or with
+    /// kInvalidParameter "'x' is not an angle" for any other attribute.
+    ZStatus getValue(ZAngle& value) const;
+    /// A time attribute's value, after evaluating it, in film frames; fails as
+    /// the angle form ("'x' is not a time").
+    ZStatus getValue(ZTime& value) const;
+    /// Stores an angle (converted to radians) in an angle attribute and dirties
+    /// what depends on it; fails as setValue(double) does, or with
+    /// kInvalidParameter "'x' is not an angle".
+    ZStatus setValue(const ZAngle& value);
+    /// Stores a time (converted to film frames) in a time attribute; fails as
+    /// the angle form ("'x' is not a time").
+    ZStatus setValue(const ZTime& value);
 
   private:
     friend struct zinnor::ApiAccess;
