@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace zinnor {
 
@@ -317,8 +318,37 @@ ZStatus Graph::disconnect(const PlugRef& src, const PlugRef& dst) {
 }
 
 void Graph::clear() {
-    while (!m_nodes.empty()) destroy(m_nodes.back().get());
+    // Every node goes, newest first, as destroy() would take them one by one,
+    // but without searching the node list for each (which made clearing a
+    // large scene quadratic).
+    std::vector<Ref<NodeImpl>> nodes;
+    nodes.swap(m_nodes);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        NodeImpl* node = it->get();
+        if (onRemove) onRemove(node);
+        unlink(node, nullptr);
+        node->setAlive(false);
+        m_sequence.erase(node);
+    }
+    m_byName.clear();
+    std::unordered_set<const NodeImpl*> gone;
+    for (const Ref<NodeImpl>& n : nodes) gone.insert(n.get());
+    m_pending.erase(
+        std::remove_if(m_pending.begin(), m_pending.end(),
+                       [&](const Connection& c) { return gone.count(c.src) || gone.count(c.dst); }),
+        m_pending.end());
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) (*it)->destroy();
     prune();
+}
+
+void Graph::swapContents(Graph& other) {
+    std::swap(m_nodes, other.m_nodes);
+    std::swap(m_detached, other.m_detached);
+    std::swap(m_gone, other.m_gone);
+    std::swap(m_pending, other.m_pending);
+    std::swap(m_sequence, other.m_sequence);
+    std::swap(m_nextSequence, other.m_nextSequence);
+    std::swap(m_byName, other.m_byName);
 }
 
 void Graph::destroyIf(const std::function<bool(NodeImpl*)>& pred) {

@@ -10,7 +10,9 @@
 #include <Foundation/ZTime.h>
 #include <OpenZinnor/ZObject.h>
 
+class ZDGContext;
 class ZPlugArray;
+class ZPxData;
 
 /// A plug names a value of a node: node, attribute and, for arrays, the element's
 /// logical index (for a child of an array element, the element's index).
@@ -259,6 +261,29 @@ class ZAPI ZPlug {
     /// Stores a time (converted to film frames) in a time attribute; fails as
     /// the angle form ("'x' is not a time").
     ZStatus setValue(const ZTime& value);
+
+    // --- values of plug-in data types (ZPxData) --------------------------------
+    // Reading one back: getValue(ZObject&) gives the data object, and
+    // ZFnPluginData on it the ZPxData.
+
+    /// Stores `data`, a value made by the plug-in with `new`, in a typed attribute
+    /// of its data type (or a typed attribute that takes any data), and dirties
+    /// what depends on it. The host takes `data` over whatever happens: on success
+    /// it owns and stores it (deleting it when nothing holds it any more, or
+    /// keeping it in raw form when its type is deregistered), on failure it
+    /// deletes it at once, so the caller never deletes it. Fails, storing nothing,
+    /// with kInvalidParameter:
+    /// - "the plug is null" (a null plug, a deleted node, an attribute not on it);
+    /// - "no data" (`data` is null);
+    /// - "'x' is not typed data";
+    /// - "'x' holds data of type 0x80002, not 0x80003" (another data type);
+    /// - "data type 0x80003 is not registered";
+    /// - "'x' is an array" (an array plug without an index);
+    /// or kFailure "no storage" (a child of an array with no element).
+    ZStatus setValue(ZPxData* data);
+    /// getValue(ZObject&) evaluated in `context`; this host has one context, the
+    /// normal one (ZDGContext::fsNormal), so the two are the same.
+    ZStatus getValue(ZObject& data, const ZDGContext& context) const;
 
   private:
     friend struct zinnor::ApiAccess;
