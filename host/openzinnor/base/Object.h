@@ -63,7 +63,7 @@ class Ref {
     ~Ref() {
         if (m_p) m_p->unref();
     }
-    Ref& operator=(const Ref& o) {
+    Ref& operator=(const Ref& o) {  // NOLINT(bugprone-unhandled-self-assignment): copy and swap
         Ref tmp(o);
         std::swap(m_p, tmp.m_p);
         return *this;

@@ -429,7 +429,7 @@ void Attribute::rebuildDefaults() {
         } else if (a->kind == AttrKind::Typed) {
             dataOffsets.push_back(leaf.offset);
             ObjectImpl* d = a->defaultData.get();
-            std::memcpy(p, &d, sizeof(d));  // referenced when a block is made from the defaults
+            std::memcpy(p, &d, sizeof(void*));  // referenced when a block is made from the defaults
         }
     }
 }
@@ -484,12 +484,12 @@ bool copyByPosition(const Attribute* from, const unsigned char* src, const Attri
         } else if (a->kind == AttrKind::Typed) {
             ObjectImpl* ns;
             ObjectImpl* old;
-            std::memcpy(&ns, s, sizeof(ns));
-            std::memcpy(&old, d, sizeof(old));
+            std::memcpy(&ns, s, sizeof(void*));
+            std::memcpy(&old, d, sizeof(void*));
             if (ns == old) continue;
             if (ns) ns->ref();
             if (old) old->unref();
-            std::memcpy(d, &ns, sizeof(ns));
+            std::memcpy(d, &ns, sizeof(void*));
         }
     }
     return true;
@@ -546,17 +546,17 @@ CopyPlan::CopyPlan(const Attribute* from, const Attribute* to) : m_from(from), m
 void releaseData(const Attribute* root, unsigned char* block) {
     for (uint32_t off : root->dataOffsets) {
         ObjectImpl* d;
-        std::memcpy(&d, block + off, sizeof(d));
+        std::memcpy(&d, block + off, sizeof(void*));
         if (d) d->unref();
         d = nullptr;
-        std::memcpy(block + off, &d, sizeof(d));
+        std::memcpy(block + off, &d, sizeof(void*));
     }
 }
 
 void retainData(const Attribute* root, unsigned char* block) {
     for (uint32_t off : root->dataOffsets) {
         ObjectImpl* d;
-        std::memcpy(&d, block + off, sizeof(d));
+        std::memcpy(&d, block + off, sizeof(void*));
         if (d) d->ref();
     }
 }
