@@ -24,7 +24,7 @@ plugin: base dg
 anim: base dg plugin
 geometry: base dg
 dag: base dg plugin geometry
-select: base dg dag
+select: base dg geometry dag
 io: base dg plugin geometry dag
 render: base dg geometry dag
 command: base lang dg plugin anim geometry dag select io render
