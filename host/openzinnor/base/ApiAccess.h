@@ -85,12 +85,12 @@ struct ApiAccess {
     static SelectionList& selectionList(const ZSelectionList& list) { return *list.m_list; }
 
     // --- views -------------------------------------------------------------------------
-    static Z3dView view(ObjectImpl* impl) {
+    static Z3dView view(ObjectHead* host) {
         Z3dView v;
-        v.m_view = ZObject(impl);
+        v.m_view = ZObject(host);
         return v;
     }
-    static ObjectImpl* viewImpl(const Z3dView& view) { return view.m_view.impl(); }
+    static ObjectImpl* viewImpl(const Z3dView& view) { return impl(view.m_view); }
 
     // --- tool contexts and their commands ------------------------------------------------
     static ToolContextRecord*& contextRecord(ZPxContext& context) { return context.m_record; }
