@@ -17,7 +17,7 @@ void ZArgList::addArg(const std::string& text, bool isFlag, bool isNumber) {
 }
 
 ZStatus ZArgList::addArg(const ZString& text) {
-    const std::string t = text.str();
+    const std::string& t = text.str();
     double unused = 0;
     const bool number = parseNumber(t, unused);
     addArg(t, !number && t.size() > 1 && t[0] == '-', number);
