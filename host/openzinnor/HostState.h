@@ -38,9 +38,9 @@ struct HostState {
     lang::Interpreter interpreter{dispatcher};
     ShadingAssignments shading;
     ActiveSelection selection;
-    view::SelectMode selectMode;    ///< how the selection tools pick
-    Ref<view::View> activeView;     ///< the 3D view the tools and captures work in
-    ToolState tools;                ///< the tool contexts and the current tool
+    view::SelectMode selectMode;  ///< how the selection tools pick
+    Ref<view::View> activeView;   ///< the 3D view the tools and captures work in
+    ToolState tools;              ///< the tool contexts and the current tool
     /// What renders keep for the next one (converted meshes, their ray tracing
     /// structures); made by the first render.
     std::shared_ptr<render::RenderCache> renderCache;
