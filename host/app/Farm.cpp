@@ -62,6 +62,8 @@ const char kVersionTag[] = "zinnorVersion";
 constexpr long long kMostFrames = 1000000;
 constexpr long long kLatestFrame = 1000000000;
 constexpr int kDefaultChunk = 10;
+// The comment of an array job: how many tasks it was submitted with.
+const char kTasksComment[] = "zinnor-farm-tasks=";
 
 const char kFarmUsage[] =
     "usage: zinnor [--plugin-path DIR]... farm submit SCENE -s START -e END [-by N] -o "
@@ -276,6 +278,13 @@ std::string rangesText(const std::vector<long long>& frames) {
 }
 
 /// The same list with ", " between runs, for messages.
+std::string rangesShown(const std::vector<long long>& frames);
+
+/// "frame 3" or "frames 1-4, 7".
+std::string framesNamed(const std::vector<long long>& frames) {
+    return (frames.size() == 1 ? "frame " : "frames ") + rangesShown(frames);
+}
+
 std::string rangesShown(const std::vector<long long>& frames) {
     std::string text = rangesText(frames), out;
     for (char c : text) out += c == ',' ? std::string(", ") : std::string(1, c);
@@ -449,7 +458,7 @@ bool readFrames(const Args& a, FrameRequest& r, std::string& why) {
 }
 
 std::string requestText(const FrameRequest& r) {
-    if (!r.isRange) return "frames " + rangesShown(r.frames);
+    if (!r.isRange) return framesNamed(r.frames);
     std::string out = "frames " + std::to_string(r.start) + "-" + std::to_string(r.end);
     if (r.by != 1) out += " by " + std::to_string(r.by);
     return out;
@@ -626,12 +635,23 @@ struct Host {
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    /// Runs a text; the host reports a failure itself on standard error.
-    static bool run(const std::string& text, const char* source, std::string* result = nullptr) {
+    /// Runs a text; the host reports a failure itself on standard error, and
+    /// `error` receives its message without the "source:line:column: " before it.
+    static bool run(const std::string& text, const char* source, std::string* result = nullptr,
+                    std::string* error = nullptr) {
         ZString shown;
-        const bool ok = static_cast<bool>(ZApplication::execute(ZString(text), ZString(source), &shown));
+        const ZStatus s = ZApplication::execute(ZString(text), ZString(source), &shown);
         if (result) *result = shown.str();
-        return ok;
+        if (error && !s) {
+            std::string message = s.errorString().str();
+            const std::string where = std::string(source) + ":";
+            if (message.rfind(where, 0) == 0) {
+                const size_t after = message.find(": ", where.size());
+                if (after != std::string::npos) message = message.substr(after + 2);
+            }
+            *error = message;
+        }
+        return static_cast<bool>(s);
     }
 };
 
@@ -677,15 +697,14 @@ int batchRender(const std::vector<std::string>& pluginFolders,
     std::string digest;
     if (!sceneDigest(scene, digest, why)) {
         std::fprintf(stderr, "zinnor: %s\n", why.c_str());
-        return fail("frames " + rangesShown(frames) + " failed: the scene cannot be read");
+        return fail(framesNamed(frames) + " failed: the scene cannot be read");
     }
     if (!makeFolders(folderOf(pattern), why)) {
         std::fprintf(stderr, "zinnor: %s\n", why.c_str());
-        return fail("frames " + rangesShown(frames) + " failed: the output folder cannot be made");
+        return fail(framesNamed(frames) + " failed: the output folder cannot be made");
     }
-    if (!Host::run("file -open " + langQuote(scene) + ";", "--render"))
-        return fail("frames " + rangesShown(frames) + " failed: the scene '" + scene +
-                    "' cannot be opened");
+    if (!Host::run("file -open " + langQuote(scene) + ";", "--render", nullptr, &why))
+        return fail(framesNamed(frames) + " failed: " + why);
     std::printf("zinnor: rendering %s of %s (scene %s, build %s)\n", requestText(request).c_str(),
                 scene.c_str(), digest.substr(0, 12).c_str(), kBuildVersion);
     std::fflush(stdout);
@@ -926,11 +945,13 @@ std::string renderScript(const Submission& s, std::vector<std::string>& taskFram
         taskFrames.push_back(rangesShown(part));
     }
     std::string out = "#!/bin/bash\n";
-    out += "# Renders " + (s.missing ? "frames " + rangesShown(frames) : requestText(s.request)) +
+    out += "# Renders " + (s.missing ? framesNamed(frames) : requestText(s.request)) +
            " of a scene with zinnor, " + std::to_string(s.chunk) +
            " frames an array task. Made by zinnor farm submit.\n";
     out += "#SBATCH --job-name=" + s.jobName + "\n";
     out += "#SBATCH --array=0-" + std::to_string(cases.size() - 1) + "\n";
+    // farm status counts the tasks by this: Slurm forgets a task cancelled before it ran.
+    out += "#SBATCH --comment=" + std::string(kTasksComment) + std::to_string(cases.size()) + "\n";
     if (s.cpus > 0)
         out += "#SBATCH --cpus-per-task=" + std::to_string(s.cpus) + "\n";
     else
@@ -1077,10 +1098,9 @@ int farmSubmit(const std::vector<std::string>& pluginFolders,
     if (ran.status != 0 || job.empty())
         return fail("sbatch refused the render job: " +
                     lastLine(ran.err.empty() ? ran.out : ran.err));
-    std::printf(
-        "zinnor: submitted job %s: %zu task%s of up to %lld frames, %s\n", job.c_str(),
-        taskFrames.size(), taskFrames.size() == 1 ? "" : "s", s.chunk,
-        s.missing ? ("frames " + rangesShown(s.toRender)).c_str() : requestText(s.request).c_str());
+    std::printf("zinnor: submitted job %s: %zu task%s of up to %lld frames, %s\n", job.c_str(),
+                taskFrames.size(), taskFrames.size() == 1 ? "" : "s", s.chunk,
+                s.missing ? framesNamed(s.toRender).c_str() : requestText(s.request).c_str());
     for (size_t i = 0; i < taskFrames.size(); ++i)
         std::printf("  task %zu: frames %s\n", i, taskFrames[i].c_str());
     std::printf("  logs: %s/%s-%s_TASK.log\n", s.logFolder.c_str(), s.jobName.c_str(), job.c_str());
@@ -1136,33 +1156,53 @@ std::vector<long long> taskIds(std::string text) {
 }
 
 struct TaskState {
-    std::string state, exitCode, log, reason;
+    std::string state, exitCode, log, note;
 };
 
-std::string tail(const std::string& path) {
+/// The frames of each task, from the array's batch script while Slurm keeps it.
+std::map<long long, std::string> framesOfTasks(const std::string& job) {
+    std::map<long long, std::string> out;
+    const Ran script = runProgram({"scontrol", "write", "batch_script", job, "-"});
+    if (!script.started || script.status != 0) return out;
+    size_t at = 0;
+    while (at < script.out.size()) {
+        size_t nl = script.out.find('\n', at);
+        if (nl == std::string::npos) nl = script.out.size();
+        const std::string line = script.out.substr(at, nl - at);
+        at = nl + 1;
+        // "  3) frames=(-s 7 -e 9 -by 1) ;;" or "  0) frames=(--frames 2,4-6) ;;"
+        const size_t paren = line.find(") frames=(");
+        long long id = 0;
+        if (line.rfind("  ", 0) != 0 || paren == std::string::npos ||
+            !wholeNumber(line.substr(2, paren - 2), 0, kMostFrames, id))
+            continue;
+        std::string words = line.substr(paren + 10);
+        words = words.substr(0, words.find(')'));
+        long long first = 0, last = 0, by = 1;
+        std::vector<long long> frames;
+        std::string why;
+        if (words.rfind("--frames ", 0) == 0 && parseRanges(words.substr(9), frames, why)) {
+            out[id] = framesNamed(frames);
+        } else if (std::sscanf(words.c_str(), "-s %lld -e %lld -by %lld", &first, &last, &by) ==
+                   3) {
+            out[id] = "frames " + std::to_string(first) + "-" + std::to_string(last) +
+                      (by == 1 ? "" : " by " + std::to_string(by));
+        }
+    }
+    return out;
+}
+
+/// The last line of a task's log, where zinnor and Slurm say why a task failed.
+std::string lastLogLine(const std::string& path) {
     std::string bytes, why;
     if (!readFile(path, bytes, why)) return "";
-    // The last line that says why, or failing that the last line.
-    std::string last;
-    size_t end = bytes.size();
-    while (end > 0) {
-        size_t start = bytes.rfind('\n', end - 1);
-        start = start == std::string::npos ? 0 : start + 1;
-        const std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.find_first_not_of(" \t\r") != std::string::npos) {
-            if (last.empty()) last = line;
-            if (line.find("cannot") != std::string::npos || line.find("error") != std::string::npos)
-                return line;
-        }
-        if (start == 0) break;
-        end = start - 1;
-    }
-    return last;
+    return lastLine(bytes);
 }
 
 int statusOfJob(const std::string& job) {
     std::map<long long, TaskState> tasks;  // by task id; -1 for a job that is no array
     std::string name;
+    long long submittedTasks = 0;
     const Ran shown = runProgram({"scontrol", "-o", "show", "job", job});
     if (!shown.started) return fail("cannot run scontrol: " + shown.err + " (is Slurm installed?)");
     if (shown.status == 0) {
@@ -1175,7 +1215,10 @@ int statusOfJob(const std::string& job) {
             if (line.find("JobId=") == std::string::npos) continue;
             std::map<std::string, std::string> r = parseRecord(line);
             name = r["JobName"];
-            TaskState t{r["JobState"], r["ExitCode"], r["StdOut"], r["Reason"]};
+            if (r["Comment"].rfind(kTasksComment, 0) == 0)
+                wholeNumber(r["Comment"].substr(std::strlen(kTasksComment)), 1, kMostFrames,
+                            submittedTasks);
+            TaskState t{r["JobState"], r["ExitCode"], r["StdOut"], ""};
             if (r.count("ArrayTaskId")) {
                 for (long long id : taskIds(r["ArrayTaskId"])) tasks[id] = t;
             } else {
@@ -1218,6 +1261,8 @@ int statusOfJob(const std::string& job) {
         }
     }
     if (tasks.empty()) return fail("job " + job + ": Slurm returned no tasks");
+    for (long long id = 0; id < submittedTasks; ++id)
+        if (!tasks.count(id)) tasks[id] = {"CANCELLED", "", "", "before it started"};
 
     std::map<std::string, int> counts;
     for (const auto& [id, t] : tasks) ++counts[t.state];
@@ -1228,17 +1273,25 @@ int statusOfJob(const std::string& job) {
     std::printf("job %s (%s): %s%s\n", job.c_str(), name.c_str(),
                 array ? (std::to_string(tasks.size()) + " tasks: ").c_str() : "", summary.c_str());
     bool bad = false;
+    std::map<long long, std::string> frames;
+    bool framesRead = false;
     for (const auto& [id, t] : tasks) {
-        const bool ended = t.state == "COMPLETED" || t.state == "PENDING" || t.state == "RUNNING" ||
-                           t.state == "CONFIGURING" || t.state == "COMPLETING";
-        if (ended) continue;
+        const bool fine = t.state == "COMPLETED" || t.state == "PENDING" || t.state == "RUNNING" ||
+                          t.state == "CONFIGURING" || t.state == "COMPLETING";
+        if (fine) continue;
         bad = true;
-        std::string line =
-            "  " + (id < 0 ? std::string("job") : "task " + std::to_string(id)) + ": " + t.state;
+        std::string who = id < 0 ? std::string("job") : "task " + std::to_string(id);
+        if (id >= 0 && !framesRead) {
+            frames = framesOfTasks(job);
+            framesRead = true;
+        }
+        if (frames.count(id)) who += " (" + frames[id] + ")";
+        std::string line = "  " + who + ": " + t.state;
+        if (!t.note.empty()) line += " " + t.note;
         if (!t.exitCode.empty() && t.exitCode != "0:0") line += ", exit " + t.exitCode;
         if (!t.log.empty()) {
-            const std::string why = tail(t.log);
-            line += why.empty() ? " (log " + t.log + ")" : ": " + why + " (log " + t.log + ")";
+            const std::string why = lastLogLine(t.log);
+            line += (why.empty() ? "" : ": " + why) + " (log " + t.log + ")";
         }
         std::printf("%s\n", line.c_str());
     }
