@@ -126,6 +126,12 @@ start() {
   # munged wants its socket's folders open for all to search and closed to
   # writing by others; the key's folder is the owner's alone.
   chmod 0711 "$dir"
+  local up="$dir"
+  while [ "$up" != "/" ]; do
+    up="$(dirname "$up")"
+    [ "$(( $(stat -c '%a' "$up" | tail -c 2) & 1 ))" -eq 1 ] ||
+      die "munged needs every folder above its socket searchable by all, and '$up' is not (chmod o+x it, or use another --dir)"
+  done
   mkdir -m 0700 -p "$dir/munge" "$dir/state" "$dir/spool" "$dir/log"
   mkdir -m 0711 -p "$dir/socket"
   (umask 077 && mungekey --create --keyfile="$dir/munge/munge.key" --force >/dev/null) ||
