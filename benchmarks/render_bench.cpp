@@ -115,7 +115,8 @@ void renderPerPixel(benchmark::State& state, int around, int high, How how) {
     }
     state.counters["triangles"] = 2.0 * around * high;
     if (how.workers == 1 && samples)
-        state.counters["allocs/sample"] = static_cast<double>(allocations) / samples;
+        state.counters["allocs/sample"] =
+            static_cast<double>(allocations) / static_cast<double>(samples);
 }
 
 // The shading alone, per pixel: the same network evaluated through the host as

@@ -32,6 +32,7 @@ constexpr double kPi = 3.14159265358979323846;
 std::string difference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return "the sizes differ";
     for (size_t i = 0; i < a.rgba.size(); ++i)
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit, on purpose
         if (std::memcmp(&a.rgba[i], &b.rgba[i], sizeof(float)) != 0)
             return "pixel " + std::to_string(i / 4 % static_cast<size_t>(a.width)) + "," +
                    std::to_string(i / 4 / static_cast<size_t>(a.width)) + ": " +

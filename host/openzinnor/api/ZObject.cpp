@@ -23,7 +23,8 @@ void ZObject::retain() const {
 void ZObject::release() const {
     implOf(m_impl)->unref();
 }
-ZObject& ZObject::operator=(const ZObject& other) {
+// Taking the new reference before dropping the old one makes self-assignment safe.
+ZObject& ZObject::operator=(const ZObject& other) {  // NOLINT(bugprone-unhandled-self-assignment)
     if (other.m_impl) implOf(other.m_impl)->ref();
     if (m_impl) implOf(m_impl)->unref();
     m_impl = other.m_impl;

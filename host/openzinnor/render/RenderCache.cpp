@@ -9,6 +9,14 @@ namespace zinnor::render {
 
 namespace {
 
+// Matrices are compared bit for bit, not by value: the converted points depend
+// on every bit (and -0 and NaN must not count as equal to anything else).
+template <class T, size_t N>
+bool sameBits(const T (&a)[N], const T (&b)[N]) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    return std::memcmp(a, b, sizeof a) == 0;
+}
+
 /// The device's pending error as a failure naming `what`, or success.
 ZStatus deviceStatus(RTCDevice device, const std::string& what) {
     const RTCError e = rtcGetDeviceError(device);
@@ -45,7 +53,7 @@ RenderCache::~RenderCache() {
 }
 
 bool RenderCache::Instance::operator==(const Instance& o) const {
-    return serial == o.serial && std::memcmp(transform, o.transform, sizeof transform) == 0;
+    return serial == o.serial && sameBits(transform, o.transform);
 }
 
 ZStatus RenderCache::begin() {
@@ -68,7 +76,7 @@ ShapeGeometry* RenderCache::reuse(const ShapeKey& key, const DataObject* source,
     ShapeGeometry& g = *it->second.geometry;
     // The matrix is compared bit for bit: the converted points depend on every bit.
     if (g.displaced || g.source.get() != source ||
-        std::memcmp(g.objectToWorld.matrix, objectToWorld.matrix, sizeof objectToWorld.matrix) != 0)
+        !sameBits(g.objectToWorld.matrix, objectToWorld.matrix))
         return nullptr;
     if (!it->second.used) ++m_reused;
     it->second.used = true;
