@@ -32,6 +32,7 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
     for (const auto& [name, value] : env) all.push_back(name + "=" + value);
     all.insert(all.end(), argv.begin(), argv.end());
     std::vector<char*> args;
+    args.reserve(all.size() + 1);
     for (std::string& a : all) args.push_back(a.data());
     args.push_back(nullptr);
 

@@ -198,7 +198,7 @@ TEST_F(Batch, DryRunDirectivesFollowTheRequest) {
              "#SBATCH --output=" + dir.path() + "/out/zinnor-shot-%A_%a.log\n",
              "#SBATCH --output=" + dir.path() + "/out/zinnor-shot-%j-check.log\n",
              "sheet='" + dir.path() + "/out/shot.sheet.png'\n",
-             "--plugin-path '" ZINNOR_PLUGIN_DIR "'",
+             std::string("--plugin-path '") + ZINNOR_PLUGIN_DIR + "'",
              "# sbatch --parsable --dependency=afterany:JOBID < check script\n",
              "-n \"$workers\"\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;

@@ -28,7 +28,7 @@ class Cluster : public ::testing::Test {
     }
 
     /// farm submit with the test's scene, range, output and view, one CPU a task.
-    Ran submit(std::vector<std::string> extra, const std::string& frames = "24") {
+    Ran submit(const std::vector<std::string>& extra, const std::string& frames = "24") {
         std::vector<std::string> args = {"farm", "submit", scene,   "-s",     "1", "-e",
                                          frames, "-o",     pattern, "--cpus", "1"};
         for (const std::string& w : farmtest::smallView()) args.push_back(w);
@@ -37,10 +37,10 @@ class Cluster : public ::testing::Test {
     }
 
     /// Submits, waits for the array and its check job, and returns the job ids.
-    std::vector<std::string> submitAndWait(std::vector<std::string> extra) {
+    std::vector<std::string> submitAndWait(const std::vector<std::string>& extra) {
         const Ran r = submit(extra);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        const std::vector<std::string> jobs = farmtest::submittedJobs(r.out);
+        std::vector<std::string> jobs = farmtest::submittedJobs(r.out);
         EXPECT_EQ(jobs.size(), 2u) << r.out;
         for (const std::string& job : jobs) EXPECT_TRUE(farmtest::waitForJob(job)) << job;
         return jobs;
