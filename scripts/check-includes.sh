@@ -145,6 +145,8 @@ for f in host/app/*.cpp host/app/*.h host/foundation/*.cpp host/foundation/*.h; 
     [ -e "$f" ] || continue
     while read -r kind name; do
         isSdk "$name" && continue
+        # The application's own headers, beside its sources.
+        [[ "$f" == host/app/* ]] && [ "$kind" = quote ] && [ -e "host/app/$name" ] && continue
         if [ "$kind" = quote ] || [ -n "$(hostModuleOf "$name")" ]; then
             report "$f" "$name" "the application and Foundation see the SDK headers only"
         fi
