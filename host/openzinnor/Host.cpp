@@ -2,12 +2,14 @@
 
 #include "HostState.h"
 #include "anim/Time.h"
+#include "api/LocatorDraw.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
 #include "dag/HostTypes.h"
 #include "plugin/DataValues.h"
+#include "view/Locators.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +45,7 @@ void HostState::init() {
     };
     // What the code of an unloading plug-in made goes before its library does.
     loader.releaseCode = [this](PluginRecord* plugin) {
+        tools.destroyOwnedBy(plugin, [this] { activeView->resetDrawingState(); });
         retireValuesOf(plugin);
         const std::vector<std::string> dropped = undo.purge(plugin);
         if (!dropped.empty()) {
@@ -56,6 +59,9 @@ void HostState::init() {
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
         keepTypesOfGoneNodes(plugin);
     };
+    activeView = Ref<view::View>(new view::View(graph, selection, selectMode));
+    activeView->drawLocator = api::drawPluginLocator;
+    registry.addLocatorAttributes = view::addLocatorAttributes;
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
     registerBuiltinCommands(*this);
@@ -68,6 +74,7 @@ HostState::~HostState() = default;
 void HostState::clearScene() {
     undo.clear();
     selection.clear();
+    selectMode.forgetShapes();
     shading.clear();
     graph.clear();
     anim::resetCurrentTime();
