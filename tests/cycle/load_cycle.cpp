@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
         // measured here.
         h.dispatcher.clearHistory();
         h.registry.clearEvents();
+        h.undo.clearJournal();
         zinnor::diagnostics().clear();
         quiet(false);
         if (!h.loader.plugins().empty()) {
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     // Heap use may move by what the allocator keeps; not by a cycle's worth.
-    if (anonymousToo && heapAfter > heapBefore + 256 * 1024) {
+    if (anonymousToo && heapAfter > heapBefore + size_t(256) * 1024) {
         std::fprintf(stderr, "load_cycle: the heap in use grew by %zu bytes\n",
                      heapAfter - heapBefore);
         status = 1;

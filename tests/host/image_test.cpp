@@ -627,9 +627,10 @@ void writeDeepExr(const std::string& path) {
     header.compression() = Imf::NO_COMPRESSION;
     header.channels().insert("R", Imf::Channel(Imf::FLOAT));
     header.channels().insert("Z", Imf::Channel(Imf::FLOAT));
-    std::vector<unsigned> counts(w * h, 2);
-    std::vector<float> values(w * h * 2, 0.5f);
-    std::vector<float*> samples(w * h);
+    const size_t pixels = size_t(w) * h;
+    std::vector<unsigned> counts(pixels, 2);
+    std::vector<float> values(pixels * 2, 0.5f);
+    std::vector<float*> samples(pixels);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = &values[2 * i];
     Imf::DeepFrameBuffer frame;
     frame.insertSampleCountSlice(Imf::Slice(Imf::UINT, reinterpret_cast<char*>(counts.data()),
@@ -668,7 +669,7 @@ TEST(ImageFiles, DeepExrFilesAreRefusedWithoutLeakingWhenCutShort) {
     const size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 40; ++i) readAll();
     const size_t after = mallinfo2().uordblks;
-    EXPECT_LT(after, before + 16 * 1024) << "bytes still allocated after 200 refused reads";
+    EXPECT_LT(after, before + size_t(16) * 1024) << "bytes still allocated after 200 refused reads";
 }
 
 TEST(ImageFiles, RefusedWritesNameThePathAndCreateNothing) {

@@ -60,6 +60,8 @@ class UndoQueue {
     /// The text of every item that entered the queue, in order: the session's
     /// journal, which replays what was done (a new scene does not clear it).
     const std::vector<std::string>& journal() const { return m_journal; }
+    /// Forgets the journal so far (it grows with every item queued).
+    void clearJournal() { std::vector<std::string>().swap(m_journal); }
 
     /// Texts of the queue, oldest first, and of the redo side, next first.
     std::vector<std::string> doneTexts() const;
