@@ -14,6 +14,7 @@
 // The host's internals are linked into the program, and the plug-ins it loads
 // bring the host library too, whose copies of the same globals nothing uses
 // (see host/CMakeLists.txt): not a violation of the one-definition rule.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own hook
 extern "C" const char* __asan_default_options() {
     return "detect_odr_violation=0";
 }
@@ -72,7 +73,7 @@ void loadPlugins(std::initializer_list<const char*> names) {
 }
 
 std::string writeScratch(const std::string& name, const unsigned char* data, size_t size) {
-    const std::string path = g_scratch + "/" + name;
+    std::string path = g_scratch + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) broken("cannot write " + path);
     if (size > 0 && std::fwrite(data, 1, size, f) != size) broken("cannot write " + path);

@@ -87,7 +87,7 @@ TEST_F(Loading, BrokenPlugInsAreRefusedByName) {
     static constexpr char kNotElf[] = "it is not a shared library (not an ELF file)";
     // A copy of a real deliverable, its first `keep` bytes, changed by `edit`.
     auto copy = [this](const std::string& name, size_t keep,
-                       std::function<void(std::string&)> edit) {
+                       const std::function<void(std::string&)>& edit) {
         std::ifstream in(ztest::pluginPath("uvChecker"), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         bytes = bytes.substr(0, keep);

@@ -50,12 +50,11 @@ CommandOutcome createNode(HostState& h, const std::vector<Word>& words) {
     }
     if (!h.undo.suspended()) {
         auto detached = std::make_shared<Graph::Detached>();
-        Ref<NodeImpl> keep = node;
         std::string text = "createNode " + typeName + " -n " + node->name;
         if (parent) text += " -p " + parent->name;
         h.undo.push(std::make_unique<FunctionUndoItem>(
             text,
-            [&h, detached, keep]() {
+            [&h, detached, keep = node]() {
                 // Destroyed with its plug-in since: there is nothing left to take out.
                 if (keep->alive()) *detached = h.graph.detach(keep.get());
                 return ZStatus(ZS::kSuccess);

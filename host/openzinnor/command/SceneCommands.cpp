@@ -216,6 +216,7 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
         }
         // Undo puts back what each shape was assigned to before (or nothing).
         std::vector<std::pair<Ref<NodeImpl>, Ref<NodeImpl>>> before;
+        before.reserve(shapes.size());
         for (NodeImpl* s : shapes) before.emplace_back(s, h.shading.assignment(s));
         for (NodeImpl* s : shapes) h.shading.assign(s, sg);
         if (!h.undo.suspended()) {
