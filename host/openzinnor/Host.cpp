@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "HostState.h"
+#include "anim/AnimCurve.h"
 #include "anim/Time.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
@@ -45,6 +46,7 @@ void HostState::init() {
     };
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
+    anim::registerAnimTypes(registry);
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
     anim::createTimeNode(registry, graph);
