@@ -353,4 +353,32 @@ TEST_F(Components, EveryMoveReachesWhatDependsOnTheShape) {
     EXPECT_EQ(eval("getAttr rider.translateX;").asFloat(), 7.0);
 }
 
+// Lists find the items they compare with by object and by exact components:
+// duplicates stay out, merges go into the first item of that shape and kind,
+// also after removals and copies change the positions.
+TEST_F(Components, ListsKeepItemsUniqueThroughMergesRemovalsAndCopies) {
+    ZSelectionList list;
+    auto [sheet, all] = item("sheet");
+    for (ZItSurfaceCV it(sheet); !it.isDone(); it.next())
+        ASSERT_TRUE(list.add(sheet, it.cv(), false));
+    EXPECT_EQ(list.length(), 30u) << "one item per CV, added without merging";
+    ZItSurfaceCV again(sheet);
+    ASSERT_TRUE(list.add(sheet, again.cv(), false));
+    EXPECT_EQ(list.length(), 30u) << "the same CV again is refused";
+    ASSERT_TRUE(list.remove(0));
+    ASSERT_TRUE(list.add(sheet, again.cv(), false));
+    EXPECT_EQ(list.length(), 30u) << "put back at the end once removed";
+    ZSelectionList copy = list;
+    ASSERT_TRUE(copy.add("box"));
+    ASSERT_TRUE(copy.add("box"));
+    ASSERT_TRUE(copy.add("sheet.cv[4][5]"));  // merged into the first item of the sheet's CVs
+    ZStringArray texts;
+    copy.getSelectionStrings(texts);
+    ASSERT_EQ(copy.length(), 31u);
+    EXPECT_EQ(texts[0], "sheetShape.cv[0][1]");
+    EXPECT_EQ(texts[1], "sheetShape.cv[4][5]") << "the merged CV joins the first item";
+    EXPECT_EQ(texts[texts.length() - 1], "box");
+    EXPECT_EQ(list.length(), 30u) << "the copy is a list of its own";
+}
+
 }  // namespace
