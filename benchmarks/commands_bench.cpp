@@ -240,7 +240,7 @@ void traceInline(benchmark::State& state, int frames, int nodes) {
     const std::vector<zinnor::anim::Key>& x = *zinnor::anim::keysOf(zbench::node("n0_translateX"));
     const std::vector<zinnor::anim::Key>& z = *zinnor::anim::keysOf(zbench::node("n0_translateZ"));
     std::vector<ZPoint> points;
-    points.reserve(static_cast<size_t>(frames * nodes));
+    points.reserve(static_cast<size_t>(frames) * static_cast<size_t>(nodes));
     for (auto _ : state) {
         points.clear();
         for (int f = 1; f <= frames; ++f)

@@ -81,7 +81,7 @@ void PolyPrimitiveCommand::dodecahedron() {
         ico[i][2] = workPoints[i].z;
     }
     workPoints.clear();
-    for (int k = 0; k < 20; ++k) {
+    for (size_t k = 0; k < 20; ++k) {
         const int* f = &kIcosahedronFaces[3 * k];
         double c[3];
         for (int d = 0; d < 3; ++d)

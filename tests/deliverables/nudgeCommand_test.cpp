@@ -23,7 +23,7 @@ class Translate : public ztest::HostTest {
         grid = ztest::meshOf("grid").points;
     }
     static std::vector<ZPoint> moved(std::vector<ZPoint> points, ZVector by,
-                                     std::vector<size_t> only = {}) {
+                                     const std::vector<size_t>& only = {}) {
         for (size_t i = 0; i < points.size(); ++i) {
             bool selected = only.empty();
             for (size_t k : only) selected = selected || k == i;

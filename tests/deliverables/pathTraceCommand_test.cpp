@@ -29,7 +29,8 @@ class MotionTrace : public ztest::HostTest {
         key("a", "translateX", {{0, 0}, {1024, 1024}});
         eval("setAttr a.translateY 2; setAttr b.translateZ 5;");
     }
-    void key(const char* node, const char* attribute, std::vector<std::pair<double, double>> keys) {
+    void key(const char* node, const char* attribute,
+             const std::vector<std::pair<double, double>>& keys) {
         ZFnAnimCurve curve;
         ZStatus s;
         curve.create(handleOf(this->node(node)),

@@ -96,7 +96,8 @@ TEST_F(SurfaceTwist, SelectedCVsAloneTwistAndEveryOtherCVStaysBitForBit) {
     ASSERT_EQ(after.cvs.size(), before.cvs.size());
     for (int i = 0; i < after.numU; ++i)
         for (int j = 0; j < after.numV; ++j) {
-            const size_t k = static_cast<size_t>(i * after.numV + j);
+            const size_t k =
+                static_cast<size_t>(i) * static_cast<size_t>(after.numV) + static_cast<size_t>(j);
             const bool selected = (i == 1 && j == 2) || (i == 3 && j == 0);
             if (selected)
                 EXPECT_FALSE(ztest::near(after.cvs[k], before.cvs[k], 1e-9)) << i << "," << j;
@@ -145,7 +146,7 @@ TEST_F(SurfaceTwist, AFailedMoveSkipsItsRowAndIsReported) {
     const ztest::SurfaceInfo after = ztest::surfaceOf("sheet");
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
-            const size_t k = static_cast<size_t>(i * 4 + j);
+            const size_t k = static_cast<size_t>(i) * 4 + static_cast<size_t>(j);
             const bool skipped = i == 1 && j >= 1;
             EXPECT_EQ(after.cvs[k] != before.cvs[k], !skipped) << i << "," << j;
         }

@@ -75,7 +75,7 @@ class MotionPathNode : public ZPxNode {
         n.setStorable(false);
         const char* const names[6] = {"xCoordinate", "xc",          "yCoordinate",
                                       "yc",          "zCoordinate", "zc"};
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < 3; ++i) {
             coordinate[i] =
                 n.create(names[2 * i], names[2 * i + 1], ZFnNumericData::kDouble, 0.0, &s);
             if (!s) return s;

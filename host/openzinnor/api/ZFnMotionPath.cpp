@@ -57,7 +57,7 @@ ZObject ZFnMotionPath::create(const ZDagPath& pathCurve, const ZDagPath& objectT
                               const ZTime& start, const ZTime& end, ZDGModifier* modifier,
                               ZStatus* status) {
     m_object = ZObject();
-    auto fail = [&](ZStatus s) {
+    auto fail = [&](const ZStatus& s) {
         setStatus(status, s);
         return ZObject();
     };
