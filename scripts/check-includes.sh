@@ -25,10 +25,11 @@ anim: base dg plugin
 geometry: base dg
 dag: base dg plugin geometry
 select: base dg geometry dag
+io: base dg plugin geometry dag
 render: base dg geometry dag
-command: base lang dg plugin anim geometry dag select render
-api: base lang dg plugin anim geometry dag select command
-top: base lang dg plugin anim geometry dag select render command api
+command: base lang dg plugin anim geometry dag select io render
+api: base lang dg plugin anim geometry dag select io command
+top: base lang dg plugin anim geometry dag select io render command api
 EOF
 
 # Besides, the host's state and its facade (HostState.h, which holds every

@@ -8,6 +8,7 @@
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
 #include "dag/HostTypes.h"
+#include "plugin/DataValues.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -41,6 +42,7 @@ void HostState::init() {
     };
     // What the code of an unloading plug-in made goes before its library does.
     loader.releaseCode = [this](PluginRecord* plugin) {
+        retireValuesOf(plugin);
         undo.purge(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };

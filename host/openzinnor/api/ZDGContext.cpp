@@ -1,8 +1,5 @@
-// ZDGContext: the normal evaluation context, and the plug reads that take one.
+// ZDGContext: the host's one evaluation context.
 #include <OpenZinnor/ZDGContext.h>
-#include <OpenZinnor/ZPlug.h>
-
-const ZDGContext ZDGContext::fsNormal;
 
 ZDGContext::ZDGContext() = default;
 
@@ -10,6 +7,4 @@ bool ZDGContext::isNormal() const {
     return true;
 }
 
-ZStatus ZPlug::getValue(double& value, const ZDGContext&) const {
-    return getValue(value);
-}
+const ZDGContext ZDGContext::fsNormal;

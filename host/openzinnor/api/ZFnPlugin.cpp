@@ -1,6 +1,7 @@
 // ZFnPlugin over the registries: what a plug-in registers, with its vendor and version.
 #include "HostState.h"
 #include "base/Diagnostics.h"
+#include "plugin/DataValues.h"
 
 #include <OpenZinnor/ZFnPlugin.h>
 
@@ -117,12 +118,22 @@ ZStatus ZFnPlugin::deregisterContextCommand(const ZString& name, const ZString& 
 ZStatus ZFnPlugin::registerData(const ZString& typeName, const ZTypeId& typeId,
                                 ZCreatorFunction creator) {
     Z_CHECK_PLUGIN;
-    return hostState().registry.registerData(Z_OWNER, typeName.str(), typeId.id(), creator);
+    ZStatus s = hostState().registry.registerData(Z_OWNER, typeName.str(), typeId.id(), creator);
+    // Values kept raw while the type was away are read back now.
+    if (s)
+        if (const DataTypeEntry* type = hostState().registry.dataType(typeId.id())) {
+            noteDataType(*type);
+            resolveRawValues(*type);
+        }
+    return s;
 }
 
 ZStatus ZFnPlugin::deregisterData(const ZTypeId& typeId) {
     Z_CHECK_PLUGIN;
-    return hostState().registry.deregisterData(Z_OWNER, typeId.id());
+    ZStatus s = hostState().registry.deregisterData(Z_OWNER, typeId.id());
+    // The type's values outlive it as raw data.
+    if (s) retireValues(typeId.id());
+    return s;
 }
 
 ZStatus ZFnPlugin::registerIkSolver(const ZString& solverName, ZCreatorFunction creator) {

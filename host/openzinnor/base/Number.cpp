@@ -78,7 +78,8 @@ bool parseNumber(std::string_view text, TextNumber& out) {
         int64_t v = 0;
         auto r = std::from_chars(first, last, v);
         if (r.ec == std::errc() && r.ptr == last) {
-            out = TextNumber{true, v, static_cast<double>(v)};
+            // "-0" is a negative zero as a real number.
+            out = TextNumber{true, v, v == 0 && negative ? -0.0 : static_cast<double>(v)};
             return true;
         }
         // Too large for an integer: fall through to a float.

@@ -5,6 +5,8 @@
 #include "command/Outcome.h"
 #include "command/Words.h"
 #include "dg/Data.h"
+#include "io/Text.h"
+#include "plugin/DataValues.h"
 
 #include <cstring>
 #include <functional>
@@ -121,6 +123,25 @@ CommandOutcome getValue(HostState& h, const PlugRef& p, Value& out) {
         out = Value::fromFloatArray(vals, a->matrixType == 0);
         return ok();
     }
+    if (a->kind == AttrKind::Typed) {
+        if (auto* d = dynamic_cast<PluginData*>(storedData(base))) {
+            // A custom value shows its text form: what its writeText writes, or
+            // the words kept while its type is not loaded.
+            if (!d->isRaw()) {
+                std::string text, why;
+                if (!writeValueText(*d, text, why)) return error("'" + plugName(p) + "': " + why);
+                out = Value::fromString(text);
+                return ok();
+            }
+            if (!d->hasWords)
+                return error("'" + plugName(p) + "' holds a value of data type '" + d->typeName +
+                             "', which is not loaded; only its bytes are kept");
+            std::string joined;
+            for (const std::string& w : d->words) joined += (joined.empty() ? "" : " ") + w;
+            out = Value::fromString(joined);
+            return ok();
+        }
+    }
     if (a->leaves.size() == 1 && a->leaves[0].attribute == a) {
         out = leafValue(a, base);
         return ok();
@@ -162,10 +183,74 @@ void restoreValue(const Attribute* a, unsigned char* p, const SavedValue& s) {
         if (leaf.attribute->kind == AttrKind::Typed) storeData(p + leaf.offset, s.data[di++].get());
 }
 
+/// A data value for a typed attribute from `setAttr -type TYPE WORDS...`: host
+/// data (a mesh, a curve, ...) read from its words, or a value of a plug-in
+/// data type read by the type's readText from the words (or from kept bytes).
+/// A value of a plug-in data type that is not loaded is kept raw, with a warning.
+CommandOutcome typedValue(HostState& h, Attribute* a, const std::string& name,
+                          const std::string& typeText, const std::vector<Value>& flat,
+                          const Value* rawBytes, Ref<DataObject>& out) {
+    std::vector<io::TextWord> words;
+    words.reserve(flat.size());
+    for (const Value& v : flat) words.push_back({v.asString(), !v.isNumber()});
+    std::string why;
+    if (io::isHostDataName(typeText)) {
+        if (!io::readData(typeText, words, 0, out, why))
+            return error("'" + name + "': a " + typeText + " value: " + why);
+        if (a->dataKind != DataKind::None && a->dataKind != out->kind)
+            return error("'" + name + "' holds " + a->typeName() + " data, not " + typeText);
+        return ok();
+    }
+    if (a->dataKind != DataKind::Plugin && a->dataKind != DataKind::None)
+        return error("'" + name + "' holds " + a->typeName() + " data, not " + typeText);
+    const DataTypeEntry* type = h.registry.dataType(typeText);
+    if (type && a->dataKind == DataKind::Plugin && type->id != a->dataTypeId)
+        return error("'" + name + "' holds data of type " + hexId(a->dataTypeId) + ", not '" +
+                     typeText + "' (" + hexId(type->id) + ")");
+    std::vector<std::string> texts;
+    texts.reserve(words.size());
+    for (const io::TextWord& t : words) texts.push_back(t.text);
+    std::vector<unsigned char> bytes;
+    if (rawBytes && (!flat.empty() || !io::decodeHex(rawBytes->asString(), bytes)))
+        return error("-rawBytes takes the value's bytes alone, as pairs of hexadecimal digits");
+    if (!type) {
+        if (a->dataKind != DataKind::Plugin) return error("unknown data type '" + typeText + "'");
+        if (const DataTypeEntry* own = h.registry.dataType(a->dataTypeId))
+            return error("'" + name + "' holds data of type '" + own->name + "' (" +
+                         hexId(own->id) + "), not '" + typeText + "'");
+        Ref<PluginData> raw(new PluginData(a->dataTypeId, typeText));
+        if (rawBytes) {
+            raw->bytes = bytes;
+            raw->hasBytes = true;
+        } else {
+            raw->words = texts;
+            raw->hasWords = true;
+        }
+        diagnostics().warn("data type '" + typeText + "' is not loaded; the value of '" + name +
+                           "' is kept as it is");
+        out = Ref<DataObject>(raw.get());
+        return ok();
+    }
+    Ref<PluginData> value = newPluginValue(*type, why);
+    if (!value) return error("'" + name + "': " + why);
+    bool read;
+    if (rawBytes) {
+        size_t used = 0;
+        read = readValueBytes(*value->value, bytes, used, why);
+    } else {
+        unsigned used = 0;
+        read = readValueWords(*value->value, texts, used, why);
+    }
+    if (!read) return error("'" + name + "': data type '" + typeText + "': " + why);
+    out = Ref<DataObject>(value.get());
+    return ok();
+}
+
 CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {{"-type", nullptr, 1}});
+    Words w(words, {{"-type", nullptr, 1}, {"-radians", nullptr, 0}, {"-rawBytes", nullptr, 1}});
     if (!w.problem.empty()) return error(w.problem);
     if (w.positional.empty()) return error("usage: setAttr NODE.ATTRIBUTE VALUE...");
+    const bool radians = w.has("-radians");
     std::string err;
     PlugRef p = plugArg(h, w.positional[0], err);
     if (!p.valid()) return error(err);
@@ -185,10 +270,18 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
     // Everything is checked before anything is stored, so a refused value
     // leaves no trace (not even a new array element).
     std::function<void(unsigned char*)> write;
-    if (a->kind == AttrKind::Typed) {
-        if (a->dataKind != DataKind::String || (!typeText.empty() && typeText != "string"))
+    if (w.has("-rawBytes") &&
+        (a->kind != AttrKind::Typed || typeText.empty() || io::isHostDataName(typeText)))
+        return error("-rawBytes gives the kept bytes of a value of a plug-in data type");
+    if (a->kind == AttrKind::Typed && !typeText.empty() && typeText != "string") {
+        Ref<DataObject> made;
+        CommandOutcome o = typedValue(h, a, name, typeText, flat, w.value("-rawBytes"), made);
+        if (!o.ok) return o;
+        write = [made](unsigned char* ptr) { storeData(ptr, made.get()); };
+    } else if (a->kind == AttrKind::Typed) {
+        if (a->dataKind != DataKind::String && a->dataKind != DataKind::None)
             return error("'" + name + "' holds " + a->typeName() +
-                         " data; only string data can be set here");
+                         " data; give its type with -type");
         if (flat.size() != 1)
             return error("'" + name + "' takes one text, got " + std::to_string(flat.size()) +
                          " values");
@@ -238,7 +331,7 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
             }
             if (!got)
                 return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
-            nums[i] = toStored(leaf, d);
+            nums[i] = radians ? d : toStored(leaf, d);
         }
         write = [a, nums](unsigned char* ptr) {
             for (size_t i = 0; i < a->leaves.size(); ++i)
@@ -399,7 +492,8 @@ void registerAttributeCommands(HostState& h) {
     Dispatcher& d = h.dispatcher;
     d.addBuiltin(
         "setAttr", [&h](auto& w) { return setAttr(h, w); },
-        "setAttr NODE.ATTRIBUTE VALUE... | setAttr NODE.ATTRIBUTE -type string|matrix VALUE...");
+        "setAttr NODE.ATTRIBUTE [-radians] VALUE... | setAttr NODE.ATTRIBUTE -type TYPE VALUE... | "
+        "setAttr NODE.ATTRIBUTE -type DATATYPE -rawBytes HEX");
     d.addBuiltin(
         "getAttr", [&h](auto& w) { return getAttr(h, w); }, "getAttr [-type|-size] NODE.ATTRIBUTE");
     d.addBuiltin(

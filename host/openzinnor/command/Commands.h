@@ -16,7 +16,7 @@ void registerAttributeCommands(HostState& host);
 void registerUndoCommands(HostState& host);
 /// window and deleteUI (the windows of the interface scripts).
 void registerInterfaceCommands(HostState& host);
-/// file.
+/// file, requires, addAttr.
 void registerFileCommands(HostState& host);
 /// injectFault.
 void registerDiagnosticCommands(Dispatcher& dispatcher);

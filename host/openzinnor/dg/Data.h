@@ -9,6 +9,7 @@
 #include <OpenZinnor/ZPxNode.h>
 
 #include <string>
+#include <vector>
 
 class ZPxData;
 
@@ -44,20 +45,73 @@ class MatrixData : public DataObject {
     ZMatrix value;
 };
 
-/// A value of a plug-in data type; the ZPxData was made by the type's creator,
-/// which the value keeps so that a copy needs nothing but itself. Values of a
-/// plug-in's types must go before its library closes.
+/// A value of a plug-in data type.
+///
+/// While its type is registered the value is live: `value` is the ZPxData the
+/// type's creator made, kept with the creator so that a copy needs nothing but
+/// itself. While it is not (a scene file named a type no loaded plug-in
+/// provides, or the type was deregistered), the value is raw: `value` is null
+/// and the value lives on as the forms it was last written in, the words of its
+/// text form and the bytes of its binary form (either or both), written back
+/// unchanged. A raw value becomes live again when its type is registered
+/// (`resolve`); a live one becomes raw when its type goes (`retire`), so that no
+/// value outlives the code of its plug-in.
 class PluginData : public DataObject {
   public:
     PluginData(ZPxData* value, unsigned typeId, PluginRecord* owner, ZCreatorFunction creator);
+    /// A raw value of the type `typeId` named `typeName`, with no forms yet.
+    PluginData(unsigned typeId, std::string typeName);
     ~PluginData() override;
-    /// A copy made by the type's creator and `copyFrom`; null when either fails.
+    /// A copy: a live value through the type's creator and `copyFrom` (null when
+    /// either fails), a raw one with its forms.
     Ref<DataObject> clone() const override;
+
+    bool isRaw() const { return value == nullptr; }
+    /// Writes a live value's two forms, keeps those that could be written and
+    /// deletes the plug-in's object. False (with `error`) when neither form
+    /// could be written: the value is then lost and the data is left empty.
+    bool retire(std::string& error);
+    /// Makes a raw value live: a new object from `creator`, read from the raw
+    /// bytes when there are any, else from the raw words. On failure the value
+    /// stays raw, as it was, and `error` says why.
+    bool resolve(ZCreatorFunction creator, PluginRecord* owner, std::string& error);
+
     ZPxData* value;
     unsigned typeId;
     PluginRecord* owner;
     ZCreatorFunction creator;
+
+    /// The type's name and the plug-in that provides it, as last known (a
+    /// scene file names them), so that a raw value can be written back.
+    std::string typeName;
+    std::string pluginName, pluginVersion;
+    /// The raw forms.
+    bool hasWords = false;
+    std::vector<std::string> words;
+    bool hasBytes = false;
+    std::vector<unsigned char> bytes;
+
+    /// Every plug-in data value that exists, in no particular order.
+    static std::vector<PluginData*> all();
 };
+
+/// Splits text on white space (blanks, tabs, line ends), as the host hands a
+/// value's text form to its `readText`.
+std::vector<std::string> splitWords(const std::string& text);
+
+/// Runs a live value's writeText / writeBytes into `out`. False (with `error`
+/// naming the type and the plug-in's message) when the call fails, throws or
+/// leaves the stream failed.
+bool writeValueText(const PluginData& data, std::string& out, std::string& error);
+bool writeValueBytes(const PluginData& data, std::vector<unsigned char>& out, std::string& error);
+/// Reads into `target` (a fresh object of the type) from words, the way the
+/// host calls readText: an argument list of the words, next index 0. `used`
+/// receives the index the value stopped at.
+bool readValueWords(ZPxData& target, const std::vector<std::string>& words, unsigned& used,
+                    std::string& error);
+/// Reads into `target` from exactly these bytes, through a stream bounded to them.
+bool readValueBytes(ZPxData& target, const std::vector<unsigned char>& bytes, size_t& used,
+                    std::string& error);
 
 /// Reads the data pointer stored in a typed leaf; stores one (taking a reference).
 DataObject* storedData(const unsigned char* p);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace zinnor {
 
@@ -73,12 +74,15 @@ void Graph::unlink(NodeImpl* node, std::vector<Connection>* saved) {
         delete c;
     }
     node->incoming.clear();
+    node->connectionsChanged();
     for (Connection* c : std::vector<Connection*>(node->outgoing)) {
         if (saved) saved->push_back(*c);
-        auto& in = c->dst->incoming;
+        NodeImpl* peer = c->dst;
+        auto& in = peer->incoming;
         in.erase(std::remove(in.begin(), in.end(), c), in.end());
         // The destination keeps the last value it received.
         delete c;
+        peer->connectionsChanged();
     }
     node->outgoing.clear();
 }
@@ -273,9 +277,16 @@ ZStatus Graph::connect(const PlugRef& src, const PlugRef& dstIn, bool force) {
     if (dst.node->valuePtr(dst.attr, dst.element, true) == nullptr && !dst.attr->isArray() &&
         dst.attr->size > 0)
         return ZStatus(ZS::kFailure, "cannot store a value in '" + plugName(dst) + "'");
-    auto* c = new Connection{src.node, src.attr, src.element, dst.node, dst.attr, dst.element};
+    auto* c = new Connection{src.node,
+                             src.attr,
+                             src.element,
+                             dst.node,
+                             dst.attr,
+                             dst.element,
+                             CopyPlan(src.attr, dst.attr)};
     dst.node->incoming.push_back(c);
     src.node->outgoing.push_back(c);
+    dst.node->connectionsChanged();
     dst.node->markDirty(dst.attr, dst.element);
     propagateChange(dst.node, dst.attr, dst.element);
     return ZS::kSuccess;
@@ -296,6 +307,7 @@ ZStatus Graph::disconnect(const PlugRef& src, const PlugRef& dst) {
             dst.node->incoming.erase(dst.node->incoming.begin() + static_cast<long>(i));
             PlugRef d{c->dst, c->dstAttr, c->dstIndex};
             delete c;
+            d.node->connectionsChanged();
             d.node->markClean(d.attr, d.element);
             propagateChange(d.node, d.attr, d.element);
             return ZS::kSuccess;
@@ -306,8 +318,37 @@ ZStatus Graph::disconnect(const PlugRef& src, const PlugRef& dst) {
 }
 
 void Graph::clear() {
-    while (!m_nodes.empty()) destroy(m_nodes.back().get());
+    // Every node goes, newest first, as destroy() would take them one by one,
+    // but without searching the node list for each (which made clearing a
+    // large scene quadratic).
+    std::vector<Ref<NodeImpl>> nodes;
+    nodes.swap(m_nodes);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        NodeImpl* node = it->get();
+        if (onRemove) onRemove(node);
+        unlink(node, nullptr);
+        node->setAlive(false);
+        m_sequence.erase(node);
+    }
+    m_byName.clear();
+    std::unordered_set<const NodeImpl*> gone;
+    for (const Ref<NodeImpl>& n : nodes) gone.insert(n.get());
+    m_pending.erase(
+        std::remove_if(m_pending.begin(), m_pending.end(),
+                       [&](const Connection& c) { return gone.count(c.src) || gone.count(c.dst); }),
+        m_pending.end());
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) (*it)->destroy();
     prune();
+}
+
+void Graph::swapContents(Graph& other) {
+    std::swap(m_nodes, other.m_nodes);
+    std::swap(m_detached, other.m_detached);
+    std::swap(m_gone, other.m_gone);
+    std::swap(m_pending, other.m_pending);
+    std::swap(m_sequence, other.m_sequence);
+    std::swap(m_nextSequence, other.m_nextSequence);
+    std::swap(m_byName, other.m_byName);
 }
 
 void Graph::destroyIf(const std::function<bool(NodeImpl*)>& pred) {

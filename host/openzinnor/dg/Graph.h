@@ -60,6 +60,10 @@ class Graph {
 
     /// Deletes every node (the scene becomes empty).
     void clear();
+    /// Exchanges everything the two graphs hold (nodes, names, nodes kept for
+    /// undo); the hooks stay with each graph. Opening a scene file builds the new
+    /// scene in a graph of its own and swaps it in only when all of it was read.
+    void swapContents(Graph& other);
     /// Destroys every node whose type satisfies `pred` (a plug-in unloading),
     /// detached ones (held for undo) included.
     void destroyIf(const std::function<bool(NodeImpl*)>& pred);

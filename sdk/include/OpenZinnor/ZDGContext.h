@@ -1,14 +1,12 @@
-// ZDGContext: the context a plug's value is read in.
+// ZDGContext: the context in which the dependency graph evaluates a value.
 #pragma once
 
 #include <Foundation/ZApi.h>
 
-/// Where a value is evaluated. This host evaluates in the normal context
-/// only: at the current time (see `currentTime` and ZGlobal::viewFrame), with
-/// every connection in place. `fsNormal` is that context; calls that take a
-/// context (ZPlug::getValue) read the value exactly as they do without one.
-///
-/// Threading: the host's thread, like every SDK call.
+/// The context of an evaluation. This host evaluates every value in one
+/// context, the normal one: at the current time, with the scene as it is.
+/// `fsNormal` names it for the calls that take a context
+/// (ZPlug::getValue(ZObject&, const ZDGContext&)). A plain value.
 class ZAPI ZDGContext {
   public:
     /// The normal context.
@@ -16,6 +14,6 @@ class ZAPI ZDGContext {
     /// Whether this is the normal context (always, in this host).
     bool isNormal() const;
 
-    /// The normal context, for default arguments.
+    /// The normal context.
     static const ZDGContext fsNormal;
 };

@@ -168,10 +168,14 @@ class ZAPI ZFnPlugin {
     /// Registers a custom data type; `creator` returns a new ZPxData. Fails with
     /// kFailure "registerData: a data type needs a name and a creator", "type
     /// name 'x' is already registered" (as a data or node type) or "type id
-    /// 0x81006 is already used".
+    /// 0x81006 is already used". Values of the type kept raw while it was not
+    /// registered (see ZPxData) are read back through the creator before this
+    /// returns; one that cannot be read stays raw, with a host warning.
     ZStatus registerData(const ZString& typeName, const ZTypeId& typeId, ZCreatorFunction creator);
     /// Deregisters the data type with this id. Fails with kFailure "no data type
     /// with id 0x81006 is registered" or "data type 'x' belongs to plug-in 'p'".
+    /// Values of the type that still exist are not deleted: before this returns
+    /// each is written in both forms and kept raw (see ZPxData).
     ZStatus deregisterData(const ZTypeId& typeId);
 
     /// Registers an IK solver; `creator` returns a new ZPxIkSolver. Fails with

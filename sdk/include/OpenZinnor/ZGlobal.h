@@ -136,13 +136,22 @@ class ZAPI ZGlobal {
 
     /// Replaces the contents of `names` with the names of the function sets
     /// that apply to `object`, from the most general: exactly those whose
-    /// constructor accepts the object. For nodes: "ZFnDependencyNode" for every
+    /// constructor accepts the object (the rule the list keeps; a set added to
+    /// the API is added here with it). For nodes: "ZFnDependencyNode" for every
     /// node; "ZFnDagNode" for DAG nodes (the world included); "ZFnTransform"
-    /// for transforms; "ZFnCamera", "ZFnLight", "ZFnNurbsSurface" for those
-    /// shapes and for a transform directly above one. For attributes
-    /// "ZFnAttribute", then "ZFnNumericAttribute", "ZFnLightDataAttribute",
-    /// "ZFnMatrixAttribute" or "ZFnUnitAttribute" as their kind is; "ZFnPlugin"
-    /// for a plug-in. A null handle, a deleted node or another object gets an
-    /// empty list (with kSuccess).
+    /// for transforms; "ZFnCamera", "ZFnLight", "ZFnMesh", "ZFnNurbsCurve",
+    /// "ZFnNurbsSurface" for those shapes and for a transform directly above
+    /// one ("ZFnMesh" and "ZFnNurbsCurve" only while the shape holds its
+    /// geometry, as their constructors require; "ZFnNurbsSurface" for an empty
+    /// surface shape too). For data objects: "ZFnMeshData",
+    /// "ZFnNurbsCurveData", "ZFnNurbsSurfaceData", "ZFnMatrixData",
+    /// "ZFnPointArrayData" or "ZFnPluginData" as their kind is, followed by
+    /// "ZFnMesh", "ZFnNurbsCurve" or "ZFnNurbsSurface" when the object holds
+    /// that geometry. For attributes "ZFnAttribute", then "ZFnNumericAttribute",
+    /// "ZFnLightDataAttribute", "ZFnMatrixAttribute", "ZFnUnitAttribute",
+    /// "ZFnTypedAttribute" or "ZFnEnumAttribute" as their kind is; "ZFnPlugin"
+    /// for a plug-in. A null handle, a deleted node or another object (a text
+    /// value) gets an empty list (with kSuccess). Finding whether a shape
+    /// holds geometry evaluates its output.
     static ZStatus getFunctionSetList(const ZObject& object, ZStringArray& names);
 };

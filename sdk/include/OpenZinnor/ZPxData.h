@@ -11,27 +11,36 @@
 #include <ostream>
 
 /// A value of a custom data type, registered with ZFnPlugin::registerData and
-/// held in typed attributes; written to scene files with the node that holds it.
+/// held in typed attributes (ZFnTypedAttribute::create with the type id); written
+/// to scene files with the node that holds it.
 ///
-/// Ownership: the host creates values with the registered creator and owns
-/// them; each is deleted through the virtual destructor when nothing holds it
-/// any more, and at the latest when its plug-in unloads. Values held by plugs
-/// are shared; to copy one, the host makes a new value with the creator and
-/// calls its `copyFrom`.
+/// Ownership: the host creates values with the registered creator (when it
+/// reads a scene file, copies a value, or ZFnPluginData::create is called) and
+/// owns them; a value the plug-in makes with `new` becomes the host's when it is
+/// handed to ZPlug::setValue. Each is deleted through the virtual destructor
+/// when nothing holds it any more. Values held by plugs are shared; to copy one,
+/// the host makes a new value with the creator and calls its `copyFrom`.
 ///
-/// Text form: `writeText` writes the value to a text stream; on reading, the
-/// host splits that text on white space into a ZArgList and calls `readText`
-/// with the index of the next unread word (0), which the value advances past
-/// what it used. Binary form: `writeBytes` writes bytes; `readBytes` gets a
-/// stream bounded to exactly the bytes that were written, and their number. A
-/// read that fails returns a failure and should leave the value as it was. A
-/// value whose data type is not registered when a file is read is kept by the
-/// host as raw text or bytes and written back unchanged.
+/// Text form (`file -save x.zs`, `getAttr`, `setAttr -type NAME`): `writeText`
+/// writes the value to a text stream; on reading, the host splits that text on
+/// white space into a ZArgList (a word that reads as a number is marked as one)
+/// and calls `readText` with the index of the next unread word (0), which the
+/// value advances past what it used. Binary form (`file -save x.zb`):
+/// `writeBytes` writes bytes; `readBytes` gets a stream bounded to exactly the
+/// bytes that were written (reading past them fails the stream) and their
+/// number. A read that fails returns a failure and should leave the value as it
+/// was; the host then refuses the scene file or the `setAttr`.
 ///
-/// All calls come on the host's thread.
+/// A value outlives its type: when the type is deregistered (its plug-in
+/// unloads), the host asks each value for both forms and keeps them as raw text
+/// and bytes, deleting the ZPxData while its code is still loaded; a scene file
+/// read while the type is not registered keeps its values the same way. Raw
+/// values are written back unchanged, and when the type is registered again the
+/// host makes each one whole with the creator and `readBytes` (`readText` when
+/// only text is kept).
 ///
-/// This version of the host registers data types but does not yet create their
-/// values nor write scene files, so none of these calls is made by the host.
+/// All calls come on the host's thread; none may throw (the host treats an
+/// exception as a failure).
 class ZAPI ZPxData {
   public:
     ZPxData();
