@@ -1,5 +1,6 @@
 // Time in the scene: the time node, the current time, playback, animation
 // curves, motion paths and moving the scene to a time.
+#include "support/Files.h"
 #include "support/HostFixture.h"
 #include "support/StreamCapture.h"
 #include "support/TestTypes.h"
@@ -272,6 +273,29 @@ TEST_F(AnimCurves, DeletingTheCurveFreesTheAttribute) {
     EXPECT_DOUBLE_EQ(translateXAt(1), 4);
     keyed();
     EXPECT_DOUBLE_EQ(translateXAt(1), 10) << "a new curve drives it again";
+}
+
+// The keys are the elements of "keyTimeValue": saved with the scene and read
+// back, and set like any value (in any order; of two at one time the one of
+// the higher index counts).
+TEST_F(AnimCurves, KeysAreValuesOfTheCurveThatFilesKeepAndSetAttrChanges) {
+    keyed();
+    ztest::TempDir dir;
+    const std::string file = dir / "keys.zsc";
+    eval("file -save \"" + file + "\"; file -new; file -open \"" + file + "\";");
+    EXPECT_DOUBLE_EQ(translateXAt(2), 20) << "the keys came back with the file";
+    EXPECT_DOUBLE_EQ(translateXAt(6), 0);
+    ZFnAnimCurve curve(nodeHandle("box_translateX"));
+    EXPECT_EQ(curve.numKeys(), 3u);
+
+    eval("setAttr box_translateX.keyTimeValue[7] 5 100;");  // a new key between 3 and 7
+    EXPECT_DOUBLE_EQ(translateXAt(4), 65) << "halfway from 30 to 100";
+    eval("setAttr box_translateX.keyTimeValue[9] 5 -100;");  // the same time, a higher index
+    EXPECT_DOUBLE_EQ(translateXAt(5), -100);
+    EXPECT_EQ(curve.numKeys(), 4u);
+    ASSERT_TRUE(curve.addKeyframe(ZTime(5, ZTime::kFilm), 1));
+    EXPECT_DOUBLE_EQ(translateXAt(5), 1) << "a key added through the function set replaces it";
+    EXPECT_EQ(eval("getAttr box_translateX.keyTimeValue[9].keyValue;").asFloat(), 1.0);
 }
 
 // viewFrame moves the time and evaluates what it drives, so that reads after

@@ -27,7 +27,11 @@ struct Key {
 /// Registers the host's node types:
 /// - "animCurve": an input "input" (a time, connected from the time node) and
 ///   an output "output", the keys' value at that time: linear between keys,
-///   held at the first and last key's value outside them, 0 with no keys;
+///   held at the first and last key's value outside them, 0 with no keys.
+///   The keys are the elements of the array "keyTimeValue" (children
+///   "keyTime", in film frames, and "keyValue"), in any order, so that they
+///   are saved and set like any value; of two at one time the one of the
+///   higher index counts;
 /// - "motionPath": inputs "time", "startTime", "endTime" (times) and
 ///   "geometryPath" (a NURBS curve in world space), outputs "uValue" and the
 ///   compound "allCoordinates" ("xCoordinate", "yCoordinate", "zCoordinate"):
