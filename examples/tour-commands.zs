@@ -89,15 +89,18 @@ print ("   a radius of 1e9 is refused: " + catch(`helix -r 1e9`));
 // --- 3. A NURBS patch, twisted --------------------------------------------------------------
 print "";
 print "3. surfaceCreate: a bicubic 33 x 33 patch with a radial ripple; surfaceTwist turns it";
-file -new;
+commandStage(9, 11, 13, -0.2, 0.6, -0.2);
 surfaceCreate;
+sets -e -forceElement greySG nurbsSurface1;
 print ("   " + `geometryInfo nurbsSurface1`);
 print ("   CV [16][16], nearest the origin: " + `cvPos nurbsSurface1.cv[16][16]`);
 exportObj patch.obj nurbsSurface1;
 print "   wrote patch.obj";
+commandPicture("patch", "surfaceCreate");
 select nurbsSurface1;
 surfaceTwist;
 print ("   twisted by half its height about world Y: CV [16][16] at " + `cvPos nurbsSurface1.cv[16][16]`);
+commandPicture("twisted-patch", "surfaceTwist");
 select nurbsSurface1.cv[0:32][0];
 surfaceTwist;
 print ("   the first column twisted once more: CV [0][0] at " + `cvPos nurbsSurface1.cv[0][0]`);
@@ -114,7 +117,7 @@ commandPicture("tower", "a tower");
 select tower;
 surfaceTwist;
 print ("   the top corners turn by 1.5 radians, the bottom ones by -1.5: " + `geometryInfo tower`);
-commandPicture("twisted", "surfaceTwist");
+commandPicture("twisted-tower", "surfaceTwist on a mesh");
 
 // --- 4. Animation ------------------------------------------------------------------------------
 print "";
@@ -175,12 +178,13 @@ moveCurveCVs;
 print ("   curve CV 1 at the world origin: " + `cvPos curve1.cv[1]` + ", in the curve's space " +
        `cvPos -l curve1.cv[1]`);
 nurbsPlane -n sheet -u 1 -v 1;
+sets -e -forceElement greySG sheet;
 select sheet.cv[1][1:2] curve1 polySurface1.vtx[4:5];
 print ("   cvExpand: " + `cvExpand`);
 commandPicture("components", "translate");
 exportObj components.obj polySurface1 curve1;
 print "   wrote components.obj";
 
-contactSheet -o commands-sheet.png -columns 3 -tile 256 -title "Zinnor geometry and animation commands"
+contactSheet -o commands-sheet.png -columns 4 -tile 256 -title "Zinnor geometry and animation commands"
     $commandPictures;
 print "   commands-sheet.png: the pictures on one sheet";
