@@ -26,7 +26,7 @@ class MotionPathCommand : public ZPxCommand {
 ZStatus MotionPathCommand::doIt(const ZArgList&) {
     ZSelectionList list;
     ZGlobal::getActiveSelectionList(list);
-    // The first two items of the scene hierarchy: the object, then the curve.
+    // The first two selected items: the object, then the curve.
     ZDagPath objectPath, curvePath;
     for (ZItSelectionList iter(list, ZFn::kInvalid); !iter.isDone(); iter.next()) {
         if (!objectPath.isValid())

@@ -2,7 +2,8 @@
 //   The line from (0,0,0) to (3,0,0) in unit steps sits under (10,0,0).
 //   translate moves what is selected in object space; moveCurveCVs takes
 //   CVs to the world origin, (-10,0,0) in the curve's own space; cvPos
-//   reports one position, world unless -l; cvExpand spreads surface CVs.
+//   reports one position, world unless -l; cvExpand spreads surface CVs;
+//   components of a deleted object leave the selection.
 loadPlugin nudgeCommand;
 loadPlugin cvShiftCommand;
 loadPlugin cvLocateCommand;
@@ -34,3 +35,11 @@ print ("a name that matches nothing: " + catch(`cvPos curve1.cv[7]`));
 select grid.e[0];
 print ("an edge: " + catch(`cvPos`));
 print ("a range backwards: " + catch(`select curve1.cv[2:1]`));
+
+// Components of a deleted object leave the selection, and its names match nothing.
+select gridShape.vtx[0:1] curve1.cv[0];
+delete grid;
+print `ls -sl`;
+translate 0 0 1;
+print `cvPos -l curve1.cv[0]`;
+print ("a vertex of the deleted grid: " + catch(`cvPos grid.vtx[0]`));
