@@ -3,12 +3,14 @@
 #include "HostState.h"
 #include "anim/AnimCurve.h"
 #include "anim/Time.h"
+#include "api/LocatorDraw.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
 #include "dag/HostTypes.h"
 #include "plugin/DataValues.h"
+#include "view/Locators.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -42,10 +44,14 @@ void HostState::init() {
     };
     // What the code of an unloading plug-in made goes before its library does.
     loader.releaseCode = [this](PluginRecord* plugin) {
+        tools.destroyOwnedBy(plugin, [this] { activeView->resetDrawingState(); });
         retireValuesOf(plugin);
         undo.purge(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
+    activeView = Ref<view::View>(new view::View(graph, selection, selectMode));
+    activeView->drawLocator = api::drawPluginLocator;
+    registry.addLocatorAttributes = view::addLocatorAttributes;
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
     anim::registerAnimTypes(registry);
@@ -59,6 +65,7 @@ HostState::~HostState() = default;
 void HostState::clearScene() {
     undo.clear();
     selection.clear();
+    selectMode.forgetShapes();
     shading.clear();
     graph.clear();
     anim::resetCurrentTime();

@@ -2,6 +2,7 @@
 // from host objects and read back, and the objects the host hands to plug-ins.
 #pragma once
 
+#include <OpenZinnor/Z3dView.h>
 #include <OpenZinnor/ZArgList.h>
 #include <OpenZinnor/ZArrayDataHandle.h>
 #include <OpenZinnor/ZDataBlock.h>
@@ -9,6 +10,8 @@
 #include <OpenZinnor/ZDataHandle.h>
 #include <OpenZinnor/ZObject.h>
 #include <OpenZinnor/ZPlug.h>
+#include <OpenZinnor/ZPxContext.h>
+#include <OpenZinnor/ZPxToolCommand.h>
 #include <OpenZinnor/ZPxNode.h>
 #include <OpenZinnor/ZSelectionList.h>
 
@@ -19,6 +22,8 @@ namespace zinnor {
 
 class Attribute;
 class NodeImpl;
+class PluginRecord;
+struct ToolContextRecord;
 class ObjectImpl;
 struct Slot;
 class SelectionList;
@@ -78,6 +83,26 @@ struct ApiAccess {
     static std::vector<ZObject>& pathNodes(ZDagPath& path) { return path.m_nodes; }
     static const std::vector<ZObject>& pathNodes(const ZDagPath& path) { return path.m_nodes; }
     static SelectionList& selectionList(const ZSelectionList& list) { return *list.m_list; }
+
+    // --- views -------------------------------------------------------------------------
+    static Z3dView view(ObjectHead* host) {
+        Z3dView v;
+        v.m_view = ZObject(host);
+        return v;
+    }
+    static ObjectImpl* viewImpl(const Z3dView& view) { return impl(view.m_view); }
+
+    // --- tool contexts and their commands ------------------------------------------------
+    static ToolContextRecord*& contextRecord(ZPxContext& context) { return context.m_record; }
+    static ToolContextRecord* contextRecord(const ZPxContext& context) { return context.m_record; }
+    static void madeByHost(ZPxToolCommand& command, PluginRecord* owner) {
+        command.m_owner = owner;
+        command.m_madeByHost = true;
+    }
+    static PluginRecord* toolCommandOwner(const ZPxToolCommand& command) { return command.m_owner; }
+    static bool argIsNumber(const ZArgList& args, unsigned index) {
+        return index < args.m_args.size() && args.m_args[index].isNumber;
+    }
 };
 
 /// A handle to a host object (the usual way the host makes one).

@@ -51,12 +51,18 @@ struct FramePattern {
     }
 };
 
-/// Whether the name ends in an extension writeImage takes.
-bool writableImageName(const std::string& path) {
+/// The name's extension in lower case ("" when it has none).
+std::string lowerExtension(const std::string& path) {
     const size_t dot = path.find_last_of('.'), slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string ext = path.substr(dot);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+/// Whether the name ends in an extension writeImage takes.
+bool writableImageName(const std::string& path) {
+    const std::string ext = lowerExtension(path);
     return ext == ".png" || ext == ".exr";
 }
 
@@ -64,7 +70,7 @@ bool writableImageName(const std::string& path) {
 /// current time is set, as currentTime sets it, and the frame is rendered and
 /// written. Everything is checked before the first frame.
 lang::CommandOutcome renderSequence(HostState& h, Words& w, render::RenderOptions options,
-                                    const std::string& path) {
+                                    const std::string& path, const render::ImageTags& tags) {
     if (!w.has("-s") || !w.has("-e"))
         return error("a frame sequence needs both -s START and -e END");
     const double start = w.number("-s", 0), end = w.number("-e", 0), by = w.number("-by", 1);
@@ -106,7 +112,7 @@ lang::CommandOutcome renderSequence(HostState& h, Words& w, render::RenderOption
         if (s)
             s = render::renderScene(h.graph, h.shading, options, image, stats, h.renderCache.get());
         const std::string file = pattern.of(frame);
-        if (s) s = render::writeImage(image, file);
+        if (s) s = render::writeImage(image, file, tags);
         if (!s) return error("frame " + frameText + ": " + s.errorString().str());
         written.push_back(file);
         if (progress) {
@@ -118,7 +124,32 @@ lang::CommandOutcome renderSequence(HostState& h, Words& w, render::RenderOption
     return ok(lang::Value::fromStringArray(std::move(written)));
 }
 
-lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& words) {
+/// Takes every `-tag NAME VALUE` out of `words` (the flag may be repeated,
+/// which Words does not allow). False, with `problem` set, for a -tag without
+/// its two values.
+bool takeTags(std::vector<lang::Word>& words, render::ImageTags& tags, std::string& problem) {
+    std::vector<lang::Word> rest;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!(words[i].isFlag && words[i].value.asString() == "-tag")) {
+            rest.push_back(words[i]);
+            continue;
+        }
+        if (i + 2 >= words.size() || words[i + 1].isFlag || words[i + 2].isFlag) {
+            problem = "flag '-tag' needs 2 values (a name and a value)";
+            return false;
+        }
+        tags.push_back({words[i + 1].value.asString(), words[i + 2].value.asString()});
+        i += 2;
+    }
+    words = std::move(rest);
+    return true;
+}
+
+lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& given) {
+    std::vector<lang::Word> words = given;
+    render::ImageTags tags;
+    std::string tagProblem;
+    if (!takeTags(words, tags, tagProblem)) return error(tagProblem);
     Words w(words, {{"-cam", "-camera", 1},
                     {"-w", "-width", 1},
                     {"-h", "-height", 1},
@@ -155,13 +186,17 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
     const bool sequence = w.has("-s") || w.has("-e") || w.has("-by");
     const lang::Value* out = w.value("-o");
     const std::string path = out ? out->asString() : sequence ? "render.####.png" : "render.png";
+    // Tags that cannot be written are refused before anything is rendered.
+    if (const std::string problem = render::tagProblem(tags, lowerExtension(path) == ".exr");
+        !problem.empty())
+        return error(problem);
     if (!h.renderCache) h.renderCache = std::make_shared<render::RenderCache>();
-    if (sequence) return renderSequence(h, w, options, path);
+    if (sequence) return renderSequence(h, w, options, path, tags);
     render::Image image;
     render::RenderStats stats;
     ZStatus s = render::renderScene(h.graph, h.shading, options, image, stats, h.renderCache.get());
     if (!s) return error(s.errorString().str());
-    s = render::writeImage(image, path);
+    s = render::writeImage(image, path, tags);
     if (!s) return error(s.errorString().str());
     return ok(lang::Value::fromString(path));
 }
@@ -172,7 +207,7 @@ void registerRenderCommand(HostState& host) {
     host.dispatcher.addBuiltin(
         "render", [&host](auto& w) { return renderCommand(host, w); },
         "render [-camera CAMERA] [-w WIDTH] [-h HEIGHT] [-aa SAMPLES] [-n WORKERS] [-o PATH] "
-        "[-s START -e END [-by STEP]] [-quiet]");
+        "[-s START -e END [-by STEP]] [-tag NAME VALUE]... [-quiet]");
 }
 
 }  // namespace zinnor
