@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "HostState.h"
+#include "anim/AnimCurve.h"
 #include "anim/Time.h"
 #include "api/LocatorDraw.h"
 #include "base/Diagnostics.h"
@@ -53,6 +54,7 @@ void HostState::init() {
     registry.addLocatorAttributes = view::addLocatorAttributes;
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
+    anim::registerAnimTypes(registry);
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
     anim::createTimeNode(registry, graph);

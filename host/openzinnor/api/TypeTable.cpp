@@ -51,6 +51,8 @@ constexpr Kind kKinds[] = {
     {ZFn::kMeshVertComponent, "kMeshVertComponent"},
     {ZFn::kPluginDependNode, "kPluginDependNode"},
     {ZFn::kTime, "kTime"},
+    {ZFn::kAnimCurve, "kAnimCurve"},
+    {ZFn::kMotionPath, "kMotionPath"},
     {ZFn::kAttribute, "kAttribute"},
     {ZFn::kNumericAttribute, "kNumericAttribute"},
     {ZFn::kCompoundAttribute, "kCompoundAttribute"},

@@ -85,6 +85,10 @@ enum Type {
     kPluginDependNode = 600,
     /// The time node.
     kTime = 601,
+    /// An animation curve ("animCurve" node, see ZFnAnimCurve).
+    kAnimCurve = 602,
+    /// A motion path ("motionPath" node, see ZFnMotionPath).
+    kMotionPath = 603,
     /// Every attribute answers this.
     kAttribute = 700,
     /// A numeric attribute (ZFnNumericAttribute::create of one number); numeric
