@@ -24,12 +24,14 @@ plugin: base dg
 anim: base dg plugin
 geometry: base dg
 dag: base dg plugin geometry
+deform: base dg plugin geometry dag
+ik: base dg plugin geometry dag
 select: base dg dag
 io: base dg plugin geometry dag
 render: base dg geometry dag
-command: base lang dg plugin anim geometry dag select io render
-api: base lang dg plugin anim geometry dag select io command
-top: base lang dg plugin anim geometry dag select io render command api
+command: base lang dg plugin anim geometry dag deform ik select io render
+api: base lang dg plugin anim geometry dag deform ik select io command
+top: base lang dg plugin anim geometry dag deform ik select io render command api
 EOF
 
 # Besides, the host's state and its facade (HostState.h, which holds every

@@ -7,7 +7,10 @@
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
 #include "dag/HostTypes.h"
+#include "deform/Lattices.h"
+#include "ik/Ik.h"
 #include "plugin/DataValues.h"
+#include "render/FileTexture.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -43,10 +46,17 @@ void HostState::init() {
     loader.releaseCode = [this](PluginRecord* plugin) {
         retireValuesOf(plugin);
         undo.purge(plugin);
+        ik::releaseSolvers(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
+    deform::registerLatticeTypes(registry);
+    ik::registerIkTypes(registry);
+    if (!registry.registerHostType("file", hostTypes::kFileTexture,
+                                   render::FileTextureType::creator,
+                                   render::FileTextureType::initialize, ZFn::kFileTexture, false))
+        diagnostics().warn("the host's file texture type could not be registered");
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
     anim::createTimeNode(registry, graph);
@@ -59,6 +69,7 @@ void HostState::clearScene() {
     selection.clear();
     shading.clear();
     graph.clear();
+    ik::reset();
     anim::resetCurrentTime();
 }
 

@@ -21,6 +21,8 @@ void registerBuiltinCommands(HostState& host) {
     registerImageCommands(host.dispatcher);
     registerTimeCommands(host);
     registerGeometryCommands(host);
+    registerIkCommands(host);
+    registerLatticeCommands(host);
 }
 
 }  // namespace zinnor

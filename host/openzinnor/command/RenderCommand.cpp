@@ -1,6 +1,7 @@
 // The render command: renders the scene through a camera into an image file.
 #include "HostState.h"
 #include "command/Commands.h"
+#include "command/IkSolving.h"
 #include "command/Outcome.h"
 #include "command/Words.h"
 #include "render/Image.h"
@@ -49,6 +50,7 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
     const std::string path = out ? out->asString() : "render.png";
     render::Image image;
     render::RenderStats stats;
+    solveIkWithUndo(h, "render");  // the scene as evaluated, before it is gathered
     if (!h.renderCache) h.renderCache = std::make_shared<render::RenderCache>();
     ZStatus s = render::renderScene(h.graph, h.shading, options, image, stats, h.renderCache.get());
     if (!s) return error(s.errorString().str());
