@@ -31,9 +31,7 @@ void queueLattice(HostState& h, const std::string& text, const deform::LatticeSe
             saved->clear();
             for (auto it = keep.rbegin(); it != keep.rend(); ++it)
                 if ((*it)->alive()) saved->push_back(h.graph.detach(it->get()));
-            for (const deform::GeometryLink& l : links)
-                if (l.formerSource.valid() && l.formerSource.node->alive() && l.shape->alive())
-                    h.graph.connect(l.formerSource, PlugRef{l.shape.get(), l.shapeInput, -1});
+            for (const deform::GeometryLink& l : links) deform::restoreGeometry(h.graph, l);
             return ZStatus(ZS::kSuccess);
         },
         [&h, saved, links]() {

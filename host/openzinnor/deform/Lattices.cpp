@@ -527,8 +527,9 @@ ZStatus addGeometry(Graph& graph, NodeImpl* deformer, NodeImpl* object, Geometry
         // The shape's own geometry: a copy of the value (shared until changed).
         shape->evaluate(shapeIn, -1);
         const unsigned char* p = shape->valuePtr(shapeIn, -1, false);
+        made.ownValue = Ref<DataObject>(p ? storedData(p) : nullptr);
         unsigned char* q = deformer->valuePtr(in, index, true);
-        if (q) storeData(q, p ? storedData(p) : nullptr);
+        if (q) storeData(q, made.ownValue.get());
         propagateChange(deformer, in, index);
     }
     status = graph.connect(outPlug, shapePlug);
@@ -543,6 +544,21 @@ ZStatus addGeometry(Graph& graph, NodeImpl* deformer, NodeImpl* object, Geometry
     }
     if (link) *link = made;
     return ZS::kSuccess;
+}
+
+void restoreGeometry(Graph& graph, const GeometryLink& link) {
+    NodeImpl* shape = link.shape.get();
+    if (!shape || !shape->alive() || !link.shapeInput) return;
+    const PlugRef shapePlug{shape, link.shapeInput, -1};
+    if (graph.incomingTo(shapePlug)) return;  // fed by something else meanwhile
+    if (link.formerSource.valid()) {
+        if (link.formerSource.node->alive()) graph.connect(link.formerSource, shapePlug);
+        return;
+    }
+    if (unsigned char* p = shape->valuePtr(link.shapeInput, -1, true)) {
+        storeData(p, link.ownValue.get());
+        propagateChange(shape, link.shapeInput, -1);
+    }
 }
 
 namespace {

@@ -98,9 +98,16 @@ NodeImpl* baseLatticeOf(NodeImpl* deformer);
 struct GeometryLink {
     Ref<NodeImpl> shape;
     Attribute* shapeInput = nullptr;
-    PlugRef formerSource;  ///< invalid when the shape held its own geometry
-    int element = -1;      ///< the deformer's "input" / "outputGeometry" index
+    PlugRef formerSource;      ///< invalid when the shape held its own geometry
+    Ref<DataObject> ownValue;  ///< the shape's own geometry before (a connected
+                               ///< input keeps the last value it received)
+    int element = -1;          ///< the deformer's "input" / "outputGeometry" index
 };
+
+/// Gives a shape back what fed it before the deformer was put in front of it
+/// (once the deformer's connection to it is gone): its former connection, or
+/// its own geometry.
+void restoreGeometry(Graph& graph, const GeometryLink& link);
 
 /// The shape `object` names for deformation: a mesh, NURBS curve or NURBS
 /// surface shape, or one directly under a transform; null otherwise.
