@@ -121,6 +121,17 @@ TEST_F(FileTextures, ARenderShowsTheImageAtItsTexelsAndBlendsAcrossItsEdges) {
     }
 }
 
+TEST_F(FileTextures, AnOpenExrImageKeepsItsValuesBeyondOne) {
+    Image hdr = quad();
+    hdr.pixel(1, 1)[0] = 7.5f;  // bottom right: far brighter than white
+    ASSERT_TRUE(zinnor::render::writeImage(hdr, dir / "bright.exr"));
+    eval("createNode file -n tex; setAttr tex.fileTextureName -type string \"" +
+         (dir / "bright.exr") + "\"; setAttr tex.uvCoord 0.75 0.25;");
+    EXPECT_EQ(get("tex.outColorR"), (std::vector<double>{7.5}));
+    eval("setAttr tex.uvCoord 0.5 0.25;");  // halfway to the bottom left texel
+    EXPECT_FLOAT_EQ(static_cast<float>(get("tex.outColorR")[0]), (7.5f + hdr.pixel(0, 1)[0]) / 2);
+}
+
 TEST_F(FileTextures, AnImageThatCannotBeReadWarnsOncePerRenderAndShowsTheDefaultColour) {
     card(dir / "missing.png");
     const Image im = render(4, 3);
