@@ -33,7 +33,7 @@ ZStatus ZPxIkSolver::preSolve() {
 ZStatus ZPxIkSolver::solve() {
     return ZStatus(ZS::kFailure, "the solver does nothing");
 }
-ZStatus ZPxIkSolver::postSolve(ZStatus) {
+ZStatus ZPxIkSolver::postSolve(const ZStatus&) {
     return ZS::kSuccess;
 }
 ZString ZPxIkSolver::typeName() const {

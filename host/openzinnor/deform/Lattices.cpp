@@ -473,6 +473,7 @@ std::vector<NodeImpl*> deformedShapes(NodeImpl* deformer) {
     std::sort(fed.begin(), fed.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<NodeImpl*> shapes;
+    shapes.reserve(fed.size());
     for (auto& [i, n] : fed) shapes.push_back(n);
     return shapes;
 }

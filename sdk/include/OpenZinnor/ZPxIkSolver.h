@@ -49,7 +49,7 @@ class ZAPI ZPxIkSolver {
     virtual ZStatus solve();
     /// After `solve` (or a failed `preSolve`), with the status so far. The
     /// base does nothing and succeeds.
-    virtual ZStatus postSolve(ZStatus solveStatus);
+    virtual ZStatus postSolve(const ZStatus& solveStatus);
     /// The solver's registered name. The base returns "".
     virtual ZString typeName() const;
 
