@@ -30,6 +30,7 @@ using namespace zinnor;
 // A clamped cubic through helix CVs one radian apart, as the helix command makes.
 NurbsCurve helix(int numCVs) {
     std::vector<ZPoint> cvs;
+    cvs.reserve(static_cast<size_t>(numCVs));
     for (int i = 0; i < numCVs; ++i) cvs.emplace_back(4 * std::cos(i), 0.5 * i, 4 * std::sin(i));
     ZStatus s;
     return *NurbsCurve::createClamped(cvs, 3, false, s);

@@ -1,9 +1,9 @@
 // Playback through the host: 48 frames of the tour's animation (the time node
 // driving the circle, jitter, sine, circular-offset and cube nodes, which
 // drive transforms and a mesh) against the same arithmetic done inline per
-// frame; and a 48-frame render sequence of the shell, its scale animated,
-// against the same 48 renders of the shell held still (what changed geometry
-// costs a render).
+// frame; and a 48-frame render sequence of the shell (render -s 1 -e 48), its
+// scale animated, against the same sequence of the shell held still, which the
+// render cache sets up once (what changed geometry costs a frame).
 #include "support/RatioReporter.h"
 #include "support/SampleDriver.h"
 
@@ -138,17 +138,20 @@ void shellScene(bool animated) {
 
 void renderSequence(benchmark::State& state, bool animated) {
     shellScene(animated);
-    const std::string out = "/tmp/playback_bench_" + std::to_string(::getpid()) + ".png";
+    const std::string stem = "/tmp/playback_bench_" + std::to_string(::getpid()) + ".";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (int f = 1; f <= kFrames; ++f)
-            zbench::run("currentTime " + std::to_string(f) +
-                        "; render -camera cam -w 160 -h 120 -aa 1 -o \"" + out + "\" -quiet;");
+        zbench::run("render -camera cam -w 160 -h 120 -aa 1 -s 1 -e " + std::to_string(kFrames) +
+                    " -o \"" + stem + "##.png\" -quiet;");
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
             kFrames);
     }
-    std::remove(out.c_str());
+    for (int f = 1; f <= kFrames; ++f) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%02d.png", f);
+        std::remove((stem + name).c_str());
+    }
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ void renderPerPixel(benchmark::State& state, int around, int high, How how) {
     }
     state.counters["triangles"] = 2.0 * around * high;
     if (how.workers == 1 && samples)
-        state.counters["allocs/sample"] = static_cast<double>(allocations) / samples;
+        state.counters["allocs/sample"] =
+            static_cast<double>(allocations) / static_cast<double>(samples);
 }
 
 // The shading alone, per pixel: the same network evaluated through the host as
@@ -164,8 +165,9 @@ void scaling(benchmark::State& state, int workers, int threads, int aa) {
 }
 
 // 48 frames of an unchanged scene against 48 times one warm frame's pixel work
-// (its render less its set-up). The host keeps no time yet, so a frame is a
-// render of the same scene.
+// (its render less its set-up): a frame is a render of the same scene, without
+// its file (playback_bench renders sequences through "render -s -e", files
+// and all).
 void playback(benchmark::State& state, bool sequence) {
     scene(320, 160);
     How how;

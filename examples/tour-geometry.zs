@@ -56,7 +56,7 @@ setAttr seashell.spiralAngleStep 4;
 // --- 2. Lofts ----------------------------------------------------------------------------
 print "";
 print "2. Lofts through curves";
-stage(8, 7, 11, 1, 1, 0);
+stage(8, 7.5, 12.5, 1, 0.4, 1.8);
 curve -d 3 -p -3 0 0 -p -1 1.5 0 -p 1 -1.5 0 -p 3 0 0;
 print ("   one curve: " + `geometryInfo curve1`);
 createNode simpleLoft -n extrude;
@@ -78,6 +78,11 @@ createNode nurbsSurface -n extrudeObjectShape -p extrudeObject;
 connectAttr extrude.outputSurface extrudeObjectShape.create;
 exportObj lofts.obj skinObject extrudeObject curve2 curve3 curve4;
 print "   wrote lofts.obj (the two surfaces, tessellated, and the three curves)";
+// The renderer tessellates the surfaces on the same grid the OBJ file holds.
+setAttr extrudeObject.translate 0 -0.5 3.5;
+sets -e -forceElement greySG skinObject extrudeObject;
+render -camera cam -w 320 -h 240 -aa 2 -o lofts.png -quiet;
+print "   rendered lofts.png (the sweep moved to the front)";
 print "   a curve of another CV count is refused (the message is on standard error)";
 curve -d 3 -p -3 0 4 -p 0 1 4 -p 2 0 4 -p 3 1 4;
 connectAttr curveShape5.worldSpace[0] skin.inputCurve[3];
@@ -157,3 +162,12 @@ render -camera cam -w 320 -h 240 -aa 2 -o animation.png -quiet;
 print "   frame 12 rendered to animation.png";
 exportObj animation.obj cube ball marker box;
 print "   wrote animation.obj (frame 12)";
+string $frames[] = `render -camera cam -w 160 -h 120 -aa 2 -s 1 -e 48 -o "animation.####.png" -quiet`;
+print ("   frames 1-48 rendered to " + $frames[0] + " ... " + $frames[size($frames) - 1]);
+string $sheet[];
+for ($i = 0; $i < size($frames); $i++) {
+    $sheet[size($sheet)] = $frames[$i];
+    $sheet[size($sheet)] = ("frame " + ($i + 1));
+}
+contactSheet -o animation-sheet.png -columns 8 -tile 160 -title "Frames 1-48" $sheet;
+print "   animation-sheet.png: the 48 frames on one sheet";

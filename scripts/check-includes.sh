@@ -26,12 +26,13 @@ geometry: base dg
 dag: base dg plugin geometry
 deform: base dg plugin geometry dag
 ik: base dg plugin geometry dag
-select: base dg dag
+select: base dg geometry dag
 io: base dg plugin geometry dag
 render: base dg geometry dag
-command: base lang dg plugin anim geometry dag deform ik select io render
-api: base lang dg plugin anim geometry dag deform ik select io command
-top: base lang dg plugin anim geometry dag deform ik select io render command api
+view: base dg geometry dag select render
+command: base lang dg plugin anim geometry dag deform ik select io render view
+api: base lang dg plugin anim geometry dag deform ik select io view command
+top: base lang dg plugin anim geometry dag deform ik select io render view command api
 EOF
 
 # Besides, the host's state and its facade (HostState.h, which holds every
@@ -146,6 +147,8 @@ for f in host/app/*.cpp host/app/*.h host/foundation/*.cpp host/foundation/*.h; 
     [ -e "$f" ] || continue
     while read -r kind name; do
         isSdk "$name" && continue
+        # The application's own headers, beside its sources.
+        [[ "$f" == host/app/* ]] && [ "$kind" = quote ] && [ -e "host/app/$name" ] && continue
         if [ "$kind" = quote ] || [ -n "$(hostModuleOf "$name")" ]; then
             report "$f" "$name" "the application and Foundation see the SDK headers only"
         fi

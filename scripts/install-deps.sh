@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libedit-dev libpng-dev libopenexr-dev libembree-dev
   libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
-  clang-format-14
+  clang-format-14 clang-tidy-14
 )
 
 missing=()

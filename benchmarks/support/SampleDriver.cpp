@@ -27,7 +27,8 @@ zinnor::NodeImpl* node(const std::string& name) {
     return n;
 }
 
-SampleDriver::SampleDriver(std::vector<zinnor::NodeImpl*> nodes) : m_nodes(std::move(nodes)) {}
+SampleDriver::SampleDriver(std::vector<zinnor::NodeImpl*> nodes)
+    : m_nodes(std::move(nodes)), m_byIndex(m_nodes.front()->type->attributes.size(), -1) {}
 
 zinnor::Attribute* SampleDriver::input(const char* longName) {
     zinnor::Attribute* a = m_nodes.front()->findAttribute(longName);
@@ -42,27 +43,39 @@ zinnor::Attribute* SampleDriver::output(const char* longName) {
     return input(longName);
 }
 
-void SampleDriver::set(zinnor::Attribute* a, std::initializer_list<float> values) {
-    unsigned char* p = m_nodes.front()->valuePtr(a, -1, true);
-    size_t i = 0;
-    for (float v : values) {
-        if (i >= a->leaves.size()) break;
-        zinnor::writeNumber(p + a->leaves[i].offset, a->leaves[i].attribute->numericType, v);
-        ++i;
+SampleDriver::Resolved& SampleDriver::resolveSlow(zinnor::Attribute* a, int element) {
+    zinnor::NodeImpl* n = m_nodes.front();
+    for (Resolved& r : m_resolved)
+        if (r.attr == a && r.element == element) {
+            if (r.version == n->layoutVersion()) return r;
+            r.data = n->valuePtr(a, element, true);
+            r.version = n->layoutVersion();
+            return r;
+        }
+    if (element < 0 && a->ownerType == n->type)
+        m_byIndex[static_cast<size_t>(a->index)] = static_cast<int>(m_resolved.size());
+    Resolved r;
+    r.attr = a;
+    r.element = element;
+    r.data = n->valuePtr(a, element, true);
+    r.plan = zinnor::FloatPlan(a);
+    r.version = n->layoutVersion();  // after the element was made
+    if (!r.data) {
+        std::fprintf(stderr, "benchmark set-up failed: %s has no storage\n", a->longName.c_str());
+        std::exit(1);
     }
+    m_resolved.push_back(std::move(r));
+    return m_resolved.back();
+}
+
+void SampleDriver::set(zinnor::Attribute* a, std::initializer_list<float> values) {
+    const Resolved& r = resolve(a, -1);
+    r.plan.write(r.data, values.begin(), values.size());
 }
 
 void SampleDriver::setLight(unsigned index, std::initializer_list<float> values) {
-    zinnor::NodeImpl* n = m_nodes.front();
-    zinnor::Attribute* array = input("lightDataArray");
-    unsigned char* p = n->valuePtr(array, static_cast<int>(index), true);
-    size_t i = 0;
-    for (float v : values) {
-        if (i >= array->leaves.size()) break;
-        zinnor::writeNumber(p + array->leaves[i].offset, array->leaves[i].attribute->numericType,
-                            v);
-        ++i;
-    }
+    const Resolved& r = resolve(input("lightDataArray"), static_cast<int>(index));
+    r.plan.write(r.data, values.begin(), values.size());
 }
 
 void SampleDriver::setMatrix(zinnor::Attribute* a, const ZFloatMatrix& m) {
@@ -83,10 +96,8 @@ const float* SampleDriver::evaluate(zinnor::Attribute* out) {
     for (zinnor::NodeImpl* n : m_nodes) n->markAllDirty();
     zinnor::NodeImpl* first = m_nodes.front();
     first->evaluate(out, -1);
-    const unsigned char* p = first->valuePtr(out, -1, false);
-    for (size_t i = 0; i < out->leaves.size() && i < 16; ++i)
-        m_values[i] = static_cast<float>(
-            zinnor::readNumber(p + out->leaves[i].offset, out->leaves[i].attribute->numericType));
+    const Resolved& r = resolve(out, -1);
+    r.plan.read(r.data, m_values, 16);
     return m_values;
 }
 

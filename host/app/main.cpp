@@ -2,6 +2,8 @@
 // the host, or opens an interactive prompt. It reaches the host only through
 // the SDK's application calls, so it runs the same host library as the
 // plug-ins it loads.
+#include "Farm.h"
+
 #include <Foundation/ZString.h>
 #include <Foundation/ZStringArray.h>
 #include <OpenZinnor/ZApplication.h>
@@ -19,6 +21,7 @@ namespace {
 
 const char kUsage[] =
     "usage: zinnor [--plugin-path DIR]... [-c TEXT]... [SCRIPT...]\n"
+    "%s"
     "\n"
     "Runs the startup scripts, then each -c TEXT and SCRIPT in command-line order,\n"
     "stopping at the first that fails (exit status 1). With neither, reads commands\n"
@@ -47,7 +50,8 @@ struct Options {
 };
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "zinnor: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "zinnor: %s\n", message.c_str());
+    std::fprintf(stderr, kUsage, zinnor::app::kBatchUsage);
     return 2;
 }
 
@@ -190,10 +194,12 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Batch renders and the farm commands have options of their own.
+    if (const int status = zinnor::app::runBatchOrFarm(argc, argv); status >= 0) return status;
     Options options;
     if (int status = parseArguments(argc, argv, options); status != 0) return status;
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::printf(kUsage, zinnor::app::kBatchUsage);
         return 0;
     }
     return run(options);

@@ -2,6 +2,7 @@
 
 #include "HostState.h"
 #include "anim/Time.h"
+#include "api/LocatorDraw.h"
 #include "base/Diagnostics.h"
 #include "command/Commands.h"
 #include "dag/Dag.h"
@@ -11,6 +12,7 @@
 #include "ik/Ik.h"
 #include "plugin/DataValues.h"
 #include "render/FileTexture.h"
+#include "view/Locators.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -44,11 +46,15 @@ void HostState::init() {
     };
     // What the code of an unloading plug-in made goes before its library does.
     loader.releaseCode = [this](PluginRecord* plugin) {
+        tools.destroyOwnedBy(plugin, [this] { activeView->resetDrawingState(); });
         retireValuesOf(plugin);
         undo.purge(plugin);
         ik::releaseSolvers(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
+    activeView = Ref<view::View>(new view::View(graph, selection, selectMode));
+    activeView->drawLocator = api::drawPluginLocator;
+    registry.addLocatorAttributes = view::addLocatorAttributes;
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
     deform::registerLatticeTypes(registry);
@@ -67,6 +73,7 @@ HostState::~HostState() = default;
 void HostState::clearScene() {
     undo.clear();
     selection.clear();
+    selectMode.forgetShapes();
     shading.clear();
     graph.clear();
     ik::reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "command/Dispatcher.h"
+#include "command/Tools.h"
 #include "command/UndoQueue.h"
 #include "dag/ShadingAssignments.h"
 #include "dg/Graph.h"
@@ -9,6 +10,8 @@
 #include "plugin/Loader.h"
 #include "plugin/Registry.h"
 #include "select/Selection.h"
+#include "view/SelectMode.h"
+#include "view/View.h"
 
 #include <memory>
 #include <set>
@@ -35,6 +38,9 @@ struct HostState {
     lang::Interpreter interpreter{dispatcher};
     ShadingAssignments shading;
     ActiveSelection selection;
+    view::SelectMode selectMode;  ///< how the selection tools pick
+    Ref<view::View> activeView;   ///< the 3D view the tools and captures work in
+    ToolState tools;              ///< the tool contexts and the current tool
     /// What renders keep for the next one (converted meshes, their ray tracing
     /// structures); made by the first render.
     std::shared_ptr<render::RenderCache> renderCache;

@@ -278,10 +278,13 @@ std::set<std::string> definedSymbols(const std::string& path) {
         while (in >> w) f.push_back(w);
         if (f.empty()) continue;
         const std::string& name = f.back();
-        // Instrumentation that sanitizer builds add to every library is not the plug-in's.
+        // Instrumentation that sanitizer builds add to every library is not the plug-in's,
+        // nor are the section markers the linker exports beside it in the plug-ins that
+        // link OpenGL there.
         if (name.rfind("__asan", 0) == 0 || name.rfind("__odr_asan", 0) == 0 ||
             name.rfind("___asan", 0) == 0 || name.rfind("__ubsan", 0) == 0 ||
-            name.rfind("__sancov", 0) == 0)
+            name.rfind("__sancov", 0) == 0 || name == "__bss_start" || name == "_edata" ||
+            name == "_end")
             continue;
         out.insert(name);
     }

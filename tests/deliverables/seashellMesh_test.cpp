@@ -175,7 +175,7 @@ TEST_F(SeashellMesh, APlainSurfaceIsATorusAboutY) {
         for (int j : {0, 5, 11, 22}) {
             SCOPED_TRACE("row " + std::to_string(i) + ", column " + std::to_string(j));
             const double theta = sample(0, 4, i), s = sample(-190, 17, j);
-            const ZPoint& p = g.points[static_cast<size_t>(i * 23 + j)];
+            const ZPoint& p = g.points[static_cast<size_t>(i) * 23 + static_cast<size_t>(j)];
             EXPECT_NEAR(p.x, std::cos(theta) * (std::cos(s) + 2.0), 1e-5);
             EXPECT_NEAR(p.y, -std::sin(s), 1e-5);
             EXPECT_NEAR(p.z, -std::sin(theta) * (2.0 + std::cos(s)), 1e-5);

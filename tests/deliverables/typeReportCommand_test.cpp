@@ -14,7 +14,8 @@ class Whatis : public ztest::HostTest {
         load("typeReportCommand");
         eval(
             "createNode transform -n t; camera -n cam; createNode lightList -n list;"
-            "nurbsPlane -n sheet;");
+            "nurbsPlane -n sheet; polyCube -n box; curve -d 1 -p 0 0 0 -p 1 0 0;"
+            "createNode mesh -n hollowShape;");
     }
     std::string whatis(const std::string& text) {
         ztest::StreamCapture capture;
@@ -46,6 +47,18 @@ TEST_F(Whatis, ReportsEachNodeWithItsFunctionSets) {
          "Name: sheetShape\nType: kNurbsSurface\nFunction Sets: ZFnDependencyNode, ZFnDagNode, "
          "ZFnNurbsSurface\n\n"},
         {"whatis list;", "Name: list\nType: kDependencyNode\nFunction Sets: ZFnDependencyNode\n\n"},
+        // Geometry sets come with the geometry: on the shape and the transform above it,
+        // not on a mesh shape that holds no mesh.
+        {"whatis box;",
+         "Name: box\nType: kTransform\nFunction Sets: ZFnDependencyNode, ZFnDagNode, ZFnTransform, "
+         "ZFnMesh\n\n"},
+        {"whatis boxShape;",
+         "Name: boxShape\nType: kMesh\nFunction Sets: ZFnDependencyNode, ZFnDagNode, ZFnMesh\n\n"},
+        {"whatis curveShape1;",
+         "Name: curveShape1\nType: kNurbsCurve\nFunction Sets: ZFnDependencyNode, ZFnDagNode, "
+         "ZFnNurbsCurve\n\n"},
+        {"whatis hollowShape;",
+         "Name: hollowShape\nType: kMesh\nFunction Sets: ZFnDependencyNode, ZFnDagNode\n\n"},
         // Names in order; one that matches nothing adds nothing.
         {"whatis t nope list;",
          std::string(kTransform) +

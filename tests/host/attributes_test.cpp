@@ -428,7 +428,7 @@ TEST_F(Attributes, CompoundAndChildrenShareStorage) {
 // Logical indices and values of the elements an array handle walks.
 std::vector<std::pair<unsigned, float>> walk(zinnor::NodeImpl* n, zinnor::Attribute* array) {
     std::vector<std::pair<unsigned, float>> out;
-    ZArrayDataHandle h = zinnor::ApiAccess::arrayDataHandle(n, array, false);
+    ZArrayDataHandle h = zinnor::arrayHandle(n, array, false);
     const unsigned count = h.elementCount();
     for (unsigned k = 0; k < count; ++k) {
         out.emplace_back(h.elementIndex(), h.inputValue().asFloat());
@@ -459,7 +459,7 @@ TEST_F(Attributes, ArrayElementsAreSparseInIndexOrderAndCanBeRemoved) {
     EXPECT_EQ(eval("getAttr -size n.values;").asInt(), 3);
 
     {
-        ZArrayDataHandle h = zinnor::ApiAccess::arrayDataHandle(n, values, false);
+        ZArrayDataHandle h = zinnor::arrayHandle(n, values, false);
         EXPECT_TRUE(h.jumpToElement(3));
         EXPECT_EQ(h.inputValue().asFloat(), 3.0f);
         EXPECT_FALSE(h.jumpToElement(4));
@@ -475,7 +475,7 @@ TEST_F(Attributes, ArrayElementsAreSparseInIndexOrderAndCanBeRemoved) {
     EXPECT_EQ(walk(n, values), (Walk{{0, 0.5f}, {5, 5.0f}}));
 
     {
-        ZArrayDataHandle out = zinnor::ApiAccess::arrayDataHandle(n, values, true);
+        ZArrayDataHandle out = zinnor::arrayHandle(n, values, true);
         out.addElement(2).set(2.0f);
         EXPECT_EQ(walk(n, values), (Walk{{0, 0.5f}, {2, 2.0f}, {5, 5.0f}}));
         EXPECT_TRUE(out.truncate(1));
@@ -488,6 +488,34 @@ TEST_F(Attributes, ArrayElementsAreSparseInIndexOrderAndCanBeRemoved) {
     ZPlug points(zinnor::handleOf(n), zinnor::handleOf(n->findAttribute("points")));
     EXPECT_EQ(points.numElements(), 1u);
     EXPECT_EQ(points.elementByPhysicalIndex(0).logicalIndex(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AttributeArrays, ArraysCannotBeNestedInEitherOrder) {
+    struct Row {
+        const char* why;
+        bool childFirst;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"the compound first", false,
+         "attribute 'ptsY' is inside array 'pts'; arrays cannot be nested"},
+        {"a child first", true, "attribute 'pts' holds array 'ptsY'; arrays cannot be nested"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        Triple t = triple("pts", "pt");
+        ZFnNumericAttribute outer(row.childFirst ? t.y : t.parent);
+        ZFnNumericAttribute inner(row.childFirst ? t.parent : t.y);
+        ASSERT_TRUE(outer.setArray(true));
+        ZStatus s = inner.setArray(true);
+        EXPECT_FALSE(s);
+        EXPECT_EQ(s.errorString(), row.message);
+        EXPECT_FALSE(inner.isArray());
+    }
 }
 
 }  // namespace

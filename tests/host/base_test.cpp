@@ -87,7 +87,7 @@ TEST(AtomicFile, AFailedWriteLeavesTheTargetUntouchedAndNoTemporaryFile) {
         {"a folder where the file should go", Failure::FolderInTheWay, "cannot replace the file"},
         {"a folder that does not exist", Failure::MissingFolder, "No such file or directory"},
     };
-    const std::string replacement(64 * 1024, 'r');
+    const std::string replacement(size_t{64} * 1024, 'r');
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         if (row.failure == Failure::ReadOnlyFolder && ztest::isRoot()) continue;

@@ -511,6 +511,7 @@ TEST(NurbsSurfaceTest, CvLayoutHasUAsTheOuterIndex) {
     std::vector<NurbsCurve> curves;
     for (int k = 0; k < 3; ++k) {
         std::vector<ZPoint> cvs;
+        cvs.reserve(6);
         for (int m = 0; m < 6; ++m) cvs.emplace_back(m, std::sin(m + k), k * 2.0 + 0.3 * m);
         ZStatus st;
         curves.push_back(*NurbsCurve::createClamped(cvs, 3, false, st));
@@ -534,7 +535,10 @@ TEST(NurbsSurfaceTest, CvLayoutHasUAsTheOuterIndex) {
 
 TEST(NurbsSurfaceTest, CreationRefusesBadInput) {
     std::vector<ZPoint> sixteen(16, ZPoint(0, 0, 0));
-    for (int k = 0; k < 16; ++k) sixteen[static_cast<size_t>(k)] = ZPoint(k / 4, k % 4, 0);
+    for (int k = 0; k < 16; ++k) {
+        const int row = k / 4, column = k % 4;  // a 4 x 4 grid
+        sixteen[static_cast<size_t>(k)] = ZPoint(row, column, 0);
+    }
     const std::vector<double> cubic = {0, 0, 0, 1, 1, 1};
     std::vector<ZPoint> weighted = sixteen;
     weighted[9].w = 0;  // CV (2, 1)
@@ -713,7 +717,8 @@ TEST(TessellationTest, GridAgreesWithPointEvaluation) {
         for (int c = 0; c < t.columns; ++c) {
             const double u = t.uParams[static_cast<size_t>(r)],
                          v = t.vParams[static_cast<size_t>(c)];
-            const size_t k = static_cast<size_t>(r * t.columns + c);
+            const size_t k =
+                static_cast<size_t>(r) * static_cast<size_t>(t.columns) + static_cast<size_t>(c);
             EXPECT_LT(t.positions[k].distanceTo(s.point(u, v)), 1e-13) << u << ", " << v;
             EXPECT_LT((t.normals[k] - s.normal(u, v)).length(), 1e-12) << u << ", " << v;
         }

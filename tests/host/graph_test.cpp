@@ -7,6 +7,7 @@
 #include <OpenZinnor/ZFnAttribute.h>
 #include <OpenZinnor/ZFnDependencyNode.h>
 #include <OpenZinnor/ZFnLightDataAttribute.h>
+#include <OpenZinnor/ZFnMatrixAttribute.h>
 #include <OpenZinnor/ZFnNumericAttribute.h>
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPxNode.h>
@@ -383,6 +384,151 @@ TEST_F(GraphTest, DisconnectKeepsTheLastValue) {
     EXPECT_EQ(get("b.in"), (std::vector<double>{6}));
     EXPECT_TRUE(node("a")->outgoing.empty());
     EXPECT_TRUE(node("b")->incoming.empty());
+}
+
+// --- the per-sample reset ----------------------------------------------------
+
+class SampleReset : public GraphTest {
+  protected:
+    std::vector<std::string> dirty(const std::string& node) {
+        static const std::vector<std::string> kAll = {
+            "in", "bias", "inC", "inCX", "inCY", "inCZ", "out", "outC", "outCR", "outCG", "outCB"};
+        std::vector<std::string> out;
+        for (const std::string& n : kAll)
+            if (isDirty(node + "." + n)) out.push_back(n);
+        return out;
+    }
+    using Names = std::vector<std::string>;
+};
+
+TEST_F(SampleReset, DirtiesComputedOutputsAndConnectedInputsAndNothingElse) {
+    probeType("reset", {{"in", "out"}, {"in", "outC"}});
+    eval("createNode reset -n a; createNode reset -n b;");
+    // A child fed by a connection: it, and the compound above it, are reset.
+    ASSERT_TRUE(host().graph.connect(plug("a.out"), plug("b.inC.inCY")));
+    get("b.out");
+    get("b.outC");
+    get("b.inC");
+    ASSERT_EQ(dirty("b"), Names{});
+    node("b")->markAllDirty();
+    EXPECT_EQ(dirty("b"), (Names{"inC", "inCY", "out", "outC", "outCR", "outCG", "outCB"}));
+    // The compute cleans the compound output as a whole, its children with it;
+    // the reset dirties them all again.
+    get("b.outC");
+    EXPECT_EQ(dirty("b"), (Names{"inC", "inCY"}));
+    node("b")->markAllDirty();
+    EXPECT_EQ(dirty("b"), (Names{"inC", "inCY", "out", "outC", "outCR", "outCG", "outCB"}));
+}
+
+TEST_F(SampleReset, AChildDirtiedAfterItsCompoundWasCleanedAsAWholeIsDirtyAlone) {
+    Probe& p = probeType("sibling", {{"in", "outC"}});
+    plugin.setCompute("sibling", [&p](const ZPlug&, ZDataBlock& block) {
+        ZDataHandle h = block.outputValue(p.outC.parent);
+        h.set(1.0f, 2.0f, 3.0f);
+        h.setClean();  // the whole compound at once
+        return ZStatus(ZS::kSuccess);
+    });
+    eval("createNode sibling -n n;");
+    zinnor::NodeImpl* n = node("n");
+    n->markAllDirty();
+    get("n.outC");
+    ASSERT_EQ(dirty("n"), Names{});
+    // One child dirtied on its own takes its compound along, not its siblings.
+    n->markDirty(n->findAttribute("outCG"), -1);
+    EXPECT_EQ(dirty("n"), (Names{"outC", "outCG"}));
+    get("n.outCG");
+    EXPECT_EQ(dirty("n"), Names{});
+    n->markAllDirty();
+    EXPECT_EQ(dirty("n"), (Names{"outC", "outCR", "outCG", "outCB"}));
+}
+
+TEST_F(SampleReset, ADisconnectedInputKeepsTheStateItHadWhenItLeavesTheReset) {
+    probeType("leaving", {{"inC", "out"}});
+    eval("createNode leaving -n a; createNode leaving -n b;");
+    ASSERT_TRUE(host().graph.connect(plug("a.out"), plug("b.inC.inCY")));
+    get("b.out");
+    node("b")->markAllDirty();
+    get("b.inCY");  // pulled: clean; its compound stays dirty
+    ASSERT_EQ(dirty("b"), (Names{"inC", "out"}));
+    ASSERT_TRUE(host().graph.disconnect(plug("a.out"), plug("b.inC.inCY")));
+    // The compound is dirty until it is read, as a bit left set would be...
+    EXPECT_EQ(dirty("b"), (Names{"inC", "out"}));
+    // ...and no longer reset per sample once it is clean.
+    get("b.inC");
+    get("b.out");
+    node("b")->markAllDirty();
+    EXPECT_EQ(dirty("b"), Names{"out"});
+}
+
+TEST_F(SampleReset, EveryResetComputesAgainAcrossTheEpochWrapping) {
+    Probe& p = probeType("wrapping", {{"in", "out"}, {"in", "outC"}});
+    eval("createNode wrapping -n n;");
+    zinnor::NodeImpl* n = node("n");
+    set("n.in", {2});
+    // Clean outputs just before the last epoch, then samples across the wrap.
+    get("n.outC");
+    n->setSampleEpochForTest(zinnor::NodeImpl::kSteady - 2);
+    EXPECT_EQ(dirty("n"), Names{});
+    for (int sample = 0; sample < 4; ++sample) {
+        SCOPED_TRACE(sample);
+        n->markAllDirty();
+        EXPECT_EQ(dirty("n"), (Names{"out", "outC", "outCR", "outCG", "outCB"}));
+        p.asked.clear();
+        EXPECT_EQ(get("n.outCB"), (std::vector<double>{6}));
+        EXPECT_EQ(p.asked, (std::vector<std::string>{"n.outCB"}));
+        EXPECT_EQ(dirty("n"), Names{});  // the compute cleaned both outputs
+    }
+    EXPECT_LT(n->sampleEpoch(), 8u);
+}
+
+/// Values of several kinds crossing a connection (the copy a connection keeps).
+class CopyAcross : public GraphTest {
+  protected:
+    void SetUp() override {
+        GraphTest::SetUp();
+        ZStatus s = plugin.addNodeType("kinds", nextId++, [] {
+            ZFnNumericAttribute n;
+            ZObject l = n.create("l", "l", ZFnNumericData::kLong, 0);
+            ZObject f = n.create("f", "f", ZFnNumericData::kFloat, 0);
+            ZObject b = n.create("b", "b", ZFnNumericData::kBoolean, 0);
+            ZFnMatrixAttribute m;
+            ZObject fm = m.create("fm", "fm", ZFnMatrixAttribute::kFloat);
+            ZObject dm = m.create("dm", "dm", ZFnMatrixAttribute::kDouble);
+            for (const ZObject& a : {l, f, b, fm, dm}) ZPxNode::addAttribute(a);
+            return ZStatus(ZS::kSuccess);
+        });
+        ASSERT_TRUE(s) << s.errorString();
+        eval("createNode kinds -n a; createNode kinds -n b;");
+    }
+};
+
+TEST_F(CopyAcross, NumbersConvertAndMatricesChangePrecision) {
+    struct Row {
+        const char* why;
+        const char* src;
+        const char* set;
+        const char* dst;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"a float copied as it is", "a.f", "setAttr a.f 0.1;", "b.f", "0.1"},
+        {"a float into an integer drops the fraction", "a.f", "setAttr a.f -2.75;", "b.l", "-2"},
+        {"an integer into a float", "a.l", "setAttr a.l 7;", "b.f", "7"},
+        {"a number into a boolean", "a.f", "setAttr a.f 0.5;", "b.b", "1"},
+        {"a double matrix into a float one", "a.dm",
+         "setAttr a.dm -type matrix 1 0 0 0 0 1 0 0 0 0 1 0 0.1 2 3 1;", "b.fm",
+         "1 0 0 0 0 1 0 0 0 0 1 0 0.1 2 3 1"},
+        {"a float matrix into a double one", "a.fm",
+         "setAttr a.fm -type matrix 2 0 0 0 0 2 0 0 0 0 2 0 4 5 6 1;", "b.dm",
+         "2 0 0 0 0 2 0 0 0 0 2 0 4 5 6 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        eval(row.set);
+        ASSERT_TRUE(host().graph.connect(plug(row.src), plug(row.dst)));
+        EXPECT_EQ(eval(std::string("getAttr ") + row.dst + ";").toText(), row.expected);
+        ASSERT_TRUE(host().graph.disconnect(plug(row.src), plug(row.dst)));
+    }
 }
 
 /// Two types with the same shapes and different names, so that values cross

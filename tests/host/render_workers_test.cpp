@@ -38,6 +38,7 @@ using zinnor::render::RenderStats;
 std::string difference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return "the sizes differ";
     for (size_t i = 0; i < a.rgba.size(); ++i)
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit, on purpose
         if (std::memcmp(&a.rgba[i], &b.rgba[i], sizeof(float)) != 0) {
             const size_t px = i / 4;
             return "pixel " + std::to_string(px % static_cast<size_t>(a.width)) + "," +
@@ -353,7 +354,7 @@ TEST_F(RenderWorkersTest, WorkersReportWarningsCountersAndOutput) {
     auto marks = [&](int workers, uint64_t& warnings, uint64_t& counted, size_t& printed) {
         diag().clear();
         ztest::StreamCapture capture;
-        const Image image = render(workers, -1, nullptr, 32, 32, 1);
+        Image image = render(workers, -1, nullptr, 32, 32, 1);
         const std::string out = capture.out();
         printed = static_cast<size_t>(std::count(out.begin(), out.end(), 'x'));
         warnings = diag().warnings().size();

@@ -3,15 +3,34 @@
 // the type table, and the plugs of a node's connections.
 #include "support/HostFixture.h"
 
+#include "dg/Data.h"
+
+#include <Foundation/ZDoubleArray.h>
+#include <Foundation/ZIntArray.h>
+#include <Foundation/ZPointArray.h>
 #include <Foundation/ZStringArray.h>
 #include <OpenZinnor/ZDagPath.h>
 #include <OpenZinnor/ZDagPathArray.h>
+#include <OpenZinnor/ZFnAttribute.h>
 #include <OpenZinnor/ZFnCamera.h>
 #include <OpenZinnor/ZFnDagNode.h>
+#include <OpenZinnor/ZFnEnumAttribute.h>
 #include <OpenZinnor/ZFnLight.h>
+#include <OpenZinnor/ZFnLightDataAttribute.h>
+#include <OpenZinnor/ZFnMatrixAttribute.h>
+#include <OpenZinnor/ZFnMatrixData.h>
+#include <OpenZinnor/ZFnMesh.h>
+#include <OpenZinnor/ZFnMeshData.h>
 #include <OpenZinnor/ZFnNumericAttribute.h>
+#include <OpenZinnor/ZFnNurbsCurve.h>
+#include <OpenZinnor/ZFnNurbsCurveData.h>
 #include <OpenZinnor/ZFnNurbsSurface.h>
+#include <OpenZinnor/ZFnNurbsSurfaceData.h>
+#include <OpenZinnor/ZFnPluginData.h>
+#include <OpenZinnor/ZFnPointArrayData.h>
 #include <OpenZinnor/ZFnTransform.h>
+#include <OpenZinnor/ZFnTypedAttribute.h>
+#include <OpenZinnor/ZFnUnitAttribute.h>
 #include <OpenZinnor/ZGlobal.h>
 #include <OpenZinnor/ZItDag.h>
 #include <OpenZinnor/ZPlugArray.h>
@@ -462,46 +481,130 @@ TEST_F(SceneApi, LightsAndSurfacesGiveTheirValues) {
 
 // --- the type table -------------------------------------------------------------------------
 
-// A function set is listed for an object exactly when it can be made on it.
+/// Whether function set T's constructor accepts `o`.
+template <class T>
+bool accepts(const ZObject& o) {
+    ZStatus s;
+    T fn(o, &s);
+    return static_cast<bool>(s);
+}
+
+// A function set is listed for an object exactly when its constructor accepts
+// it: every set of the API, over nodes of every kind (shapes with and without
+// their geometry, the transforms above them, the world), data objects empty and
+// filled, and attributes of every kind.
 TEST_F(SceneApi, TheFunctionSetsListedAreTheOnesThatAttach) {
     eval(
         "file -new; polyCube -n box; nurbsPlane -n sheet; pointLight -n lamp;"
+        "curve -d 1 -p 0 0 0 -p 1 0 0;"
+        "createNode transform -n hollow; createNode mesh -n hollowMesh -p hollow;"
+        "createNode nurbsCurve -n hollowCurve -p hollow; createNode nurbsSurface -n hollowSurface;"
         "createNode place2dTexture -n place;");
-    auto attaches = [&](const std::string& set, const ZObject& o) {
-        ZStatus s;
-        if (set == "ZFnDependencyNode") ZFnDependencyNode(o, &s);
-        if (set == "ZFnDagNode") ZFnDagNode(o, &s);
-        if (set == "ZFnTransform") ZFnTransform(o, &s);
-        if (set == "ZFnCamera") ZFnCamera(o, &s);
-        if (set == "ZFnLight") ZFnLight(o, &s);
-        if (set == "ZFnNurbsSurface") ZFnNurbsSurface(o, &s);
-        return static_cast<bool>(s);
+    const struct {
+        const char* name;
+        bool (*accepts)(const ZObject&);
+    } sets[] = {
+        // In the order of the list: a data object's own set before its geometry's.
+        {"ZFnDependencyNode", accepts<ZFnDependencyNode>},
+        {"ZFnDagNode", accepts<ZFnDagNode>},
+        {"ZFnTransform", accepts<ZFnTransform>},
+        {"ZFnCamera", accepts<ZFnCamera>},
+        {"ZFnLight", accepts<ZFnLight>},
+        {"ZFnMeshData", accepts<ZFnMeshData>},
+        {"ZFnNurbsCurveData", accepts<ZFnNurbsCurveData>},
+        {"ZFnNurbsSurfaceData", accepts<ZFnNurbsSurfaceData>},
+        {"ZFnMatrixData", accepts<ZFnMatrixData>},
+        {"ZFnPointArrayData", accepts<ZFnPointArrayData>},
+        {"ZFnPluginData", accepts<ZFnPluginData>},
+        {"ZFnMesh", accepts<ZFnMesh>},
+        {"ZFnNurbsCurve", accepts<ZFnNurbsCurve>},
+        {"ZFnNurbsSurface", accepts<ZFnNurbsSurface>},
+        {"ZFnAttribute", accepts<ZFnAttribute>},
+        {"ZFnNumericAttribute", accepts<ZFnNumericAttribute>},
+        {"ZFnLightDataAttribute", accepts<ZFnLightDataAttribute>},
+        {"ZFnMatrixAttribute", accepts<ZFnMatrixAttribute>},
+        {"ZFnUnitAttribute", accepts<ZFnUnitAttribute>},
+        {"ZFnTypedAttribute", accepts<ZFnTypedAttribute>},
+        {"ZFnEnumAttribute", accepts<ZFnEnumAttribute>},
     };
-    const char* const sets[] = {"ZFnDependencyNode", "ZFnDagNode", "ZFnTransform",
-                                "ZFnCamera",         "ZFnLight",   "ZFnNurbsSurface"};
-    std::vector<ZObject> objects;
-    for (const auto& n : host().graph.nodes()) objects.push_back(zinnor::handleOf(n.get()));
-    ZItDag it;
-    objects.push_back(it.currentItem());  // the world
-    for (const ZObject& o : objects) {
+    std::vector<std::pair<std::string, ZObject>> objects;
+    for (const auto& n : host().graph.nodes())
+        objects.emplace_back(n->name, zinnor::handleOf(n.get()));
+    objects.emplace_back("the world", ZItDag().currentItem());
+
+    ZPointArray twoPoints;
+    twoPoints.append(ZPoint(0, 0, 0));
+    twoPoints.append(ZPoint(1, 0, 0));
+    ZPointArray fourPoints = twoPoints;
+    fourPoints.append(ZPoint(0, 1, 0));
+    fourPoints.append(ZPoint(1, 1, 0));
+    ZDoubleArray knots;
+    knots.append(0);
+    knots.append(1);
+    const ZObject mesh = ZFnMeshData().create(), curve = ZFnNurbsCurveData().create(),
+                  surface = ZFnNurbsSurfaceData().create();
+    objects.emplace_back("empty mesh data", ZFnMeshData().create());
+    objects.emplace_back("empty curve data", ZFnNurbsCurveData().create());
+    objects.emplace_back("empty surface data", ZFnNurbsSurfaceData().create());
+    ZIntArray counts, connects;
+    counts.append(4);
+    for (int i : {0, 1, 3, 2}) connects.append(i);
+    ZStatus made;
+    ZFnMesh().create(4, 1, fourPoints, counts, connects, mesh, &made);
+    ASSERT_TRUE(made) << made.errorString();
+    ZFnNurbsCurve().create(twoPoints, knots, 1, ZFnNurbsCurve::kOpen, false, false, curve, &made);
+    ASSERT_TRUE(made) << made.errorString();
+    ZFnNurbsSurface().create(fourPoints, knots, knots, 1, 1, ZFnNurbsSurface::kOpen,
+                             ZFnNurbsSurface::kOpen, false, surface, &made);
+    ASSERT_TRUE(made) << made.errorString();
+    objects.emplace_back("mesh data", mesh);
+    objects.emplace_back("curve data", curve);
+    objects.emplace_back("surface data", surface);
+    objects.emplace_back("matrix data", ZFnMatrixData().create(ZMatrix()));
+    objects.emplace_back("point data", ZFnPointArrayData().create(twoPoints));
+    objects.emplace_back("plug-in data, kept raw",
+                         zinnor::handleOf(new zinnor::PluginData(0x7f001, "unloadedData")));
+
+    ZFnNumericAttribute numeric;
+    const ZObject x = numeric.create("cx", "cx", ZFnNumericData::kFloat);
+    const ZObject y = numeric.create("cy", "cy", ZFnNumericData::kFloat);
+    const ZObject z = numeric.create("cz", "cz", ZFnNumericData::kFloat);
+    objects.emplace_back("numeric attribute", x);
+    objects.emplace_back("compound attribute", numeric.create("c", "c", x, y, z));
+    ZObject leaves[6];
+    for (int i = 0; i < 6; ++i)
+        leaves[i] = numeric.create(("l" + std::to_string(i)).c_str(),
+                                   ("l" + std::to_string(i)).c_str(), ZFnNumericData::kFloat);
+    objects.emplace_back("light data attribute",
+                         ZFnLightDataAttribute().create(
+                             "ld", "ld", numeric.create("d", "d", leaves[0], leaves[1], leaves[2]),
+                             numeric.create("i", "i", leaves[3], leaves[4], leaves[5]),
+                             numeric.create("a", "a", ZFnNumericData::kBoolean),
+                             numeric.create("f", "f", ZFnNumericData::kBoolean),
+                             numeric.create("s", "s", ZFnNumericData::kBoolean),
+                             numeric.create("h", "h", ZFnNumericData::kFloat)));
+    objects.emplace_back("matrix attribute", ZFnMatrixAttribute().create("m", "m"));
+    objects.emplace_back("unit attribute",
+                         ZFnUnitAttribute().create("t", "t", ZFnUnitAttribute::kTime, 0.0));
+    objects.emplace_back("typed attribute", ZFnTypedAttribute().create("g", "g", ZFnData::kMesh));
+    objects.emplace_back("enum attribute", ZFnEnumAttribute().create("e", "e"));
+
+    for (const auto& [what, o] : objects) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(o.isNull());
         ZStringArray listed;
         ASSERT_TRUE(ZGlobal::getFunctionSetList(o, listed));
         std::vector<std::string> expected;
-        for (const char* s : sets)
-            if (attaches(s, o)) expected.emplace_back(s);
+        for (const auto& set : sets)
+            if (set.accepts(o)) expected.emplace_back(set.name);
         std::vector<std::string> got;
         for (unsigned i = 0; i < listed.length(); ++i) got.push_back(listed[i].str());
-        EXPECT_EQ(got, expected) << ZFnDependencyNode(o).name();
+        EXPECT_EQ(got, expected);
     }
     ZStringArray none;
     none.append("stale");
     ASSERT_TRUE(ZGlobal::getFunctionSetList(ZObject(), none));
     EXPECT_EQ(none.length(), 0u);
-    ZStringArray attribute;
-    ZGlobal::getFunctionSetList(ZFnNumericAttribute().create("x", "x", ZFnNumericData::kFloat),
-                                attribute);
-    ASSERT_EQ(attribute.length(), 2u);
-    EXPECT_EQ(attribute[1], "ZFnNumericAttribute");
 }
 
 TEST_F(SceneApi, EveryKindCodeHasItsName) {

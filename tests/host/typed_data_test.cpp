@@ -510,7 +510,8 @@ TEST_F(ValueTest, ABuilderReplacesTheElementsOfTheArray) {
     ZArrayDataBuilder wrong(other, 1);
     EXPECT_EQ(h.set(wrong).errorString().str(), "the builder is for 'other', not 'arr'");
     ZStatus s;
-    ZArrayDataBuilder(ZFnNumericAttribute().create("single", "s", ZFnNumericData::kFloat), 1, &s);
+    const ZArrayDataBuilder notArray(
+        ZFnNumericAttribute().create("single", "s", ZFnNumericData::kFloat), 1, &s);
     EXPECT_EQ(s.errorString().str(), "not an array attribute");
 }
 

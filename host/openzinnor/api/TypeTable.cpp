@@ -1,9 +1,13 @@
 #include "api/TypeTable.h"
 
 #include "api/DagSupport.h"
+#include "api/TypedData.h"
 #include "base/Object.h"
 #include "dg/Attribute.h"
+#include "dg/Data.h"
 #include "dg/Node.h"
+#include "geometry/GeometryData.h"
+#include "geometry/Mesh.h"
 
 namespace zinnor::api {
 
@@ -73,22 +77,55 @@ constexpr Kind kKinds[] = {
     {ZFn::kNumericData, "kNumericData"},
 };
 
-/// A function set and the kind its constructor takes. The node sets whose
-/// shapes a transform stands for (camera, light, surface) attach through it;
-/// ZFnTransform takes transforms only.
-struct FunctionSet {
+/// A function set of nodes and what its constructor accepts.
+struct NodeSet {
     const char* name;
-    ZFn::Type kind;
+    bool (*accepts)(NodeImpl* node, const ZObject& object);
 };
 
-constexpr FunctionSet kNodeSets[] = {
-    {"ZFnDependencyNode", ZFn::kDependencyNode},
-    {"ZFnDagNode", ZFn::kDagNode},
-    {"ZFnTransform", ZFn::kTransform},
-    {"ZFnCamera", ZFn::kCamera},
-    {"ZFnLight", ZFn::kLight},
-    {"ZFnNurbsSurface", ZFn::kNurbsSurface},
+/// What the geometry sets accept (a shape holding that geometry, or a
+/// transform directly above one) is what ZFnMesh and ZFnNurbsCurve resolve.
+bool holds(const ZObject& object, DataKind kind) {
+    Geometry g;
+    return static_cast<bool>(resolveGeometry(object, kind, g));
+}
+
+// From the most general. The node sets whose shapes a transform stands for
+// (camera, light, surface) attach through it; ZFnTransform takes transforms
+// only; ZFnNurbsSurface attaches to a surface shape that holds no surface yet.
+constexpr NodeSet kNodeSets[] = {
+    {"ZFnDependencyNode", [](NodeImpl*, const ZObject&) { return true; }},
+    {"ZFnDagNode", [](NodeImpl* n, const ZObject&) { return n->hasFn(ZFn::kDagNode); }},
+    {"ZFnTransform", [](NodeImpl* n, const ZObject&) { return dag::isTransform(n); }},
+    {"ZFnCamera", [](NodeImpl* n, const ZObject&) { return n->hasFn(ZFn::kCamera); }},
+    {"ZFnLight", [](NodeImpl* n, const ZObject&) { return n->hasFn(ZFn::kLight); }},
+    {"ZFnMesh", [](NodeImpl*, const ZObject& o) { return holds(o, DataKind::Mesh); }},
+    {"ZFnNurbsCurve", [](NodeImpl*, const ZObject& o) { return holds(o, DataKind::NurbsCurve); }},
+    {"ZFnNurbsSurface", [](NodeImpl* n, const ZObject&) { return n->hasFn(ZFn::kNurbsSurface); }},
 };
+
+/// The sets of a data object, tested as their constructors test: its class's
+/// data set (which takes an empty object too), then the geometry set when the
+/// object holds geometry.
+void dataSets(DataObject* d, const ZObject& object, std::vector<std::string>& out) {
+    if (dynamic_cast<MeshData*>(d)) {
+        out.emplace_back("ZFnMeshData");
+        if (holds(object, DataKind::Mesh)) out.emplace_back("ZFnMesh");
+    } else if (dynamic_cast<NurbsCurveData*>(d)) {
+        out.emplace_back("ZFnNurbsCurveData");
+        if (holds(object, DataKind::NurbsCurve)) out.emplace_back("ZFnNurbsCurve");
+    } else if (dynamic_cast<NurbsSurfaceData*>(d)) {
+        out.emplace_back("ZFnNurbsSurfaceData");
+        if (holds(object, DataKind::NurbsSurface)) out.emplace_back("ZFnNurbsSurface");
+    } else if (dynamic_cast<MatrixData*>(d)) {
+        out.emplace_back("ZFnMatrixData");
+    } else if (dynamic_cast<PointArrayData*>(d)) {
+        out.emplace_back("ZFnPointArrayData");
+    } else if (d->kind == DataKind::Plugin) {
+        out.emplace_back("ZFnPluginData");  // a value of a loaded type or one kept raw
+    }
+    // Texts and lattices have no function set.
+}
 
 }  // namespace
 
@@ -108,10 +145,8 @@ std::vector<std::string> functionSetsOf(const ZObject& object) {
     std::vector<std::string> out;
     if (!object.isAlive()) return out;
     if (NodeImpl* n = objectAs<NodeImpl>(object)) {
-        for (const FunctionSet& f : kNodeSets) {
-            const bool takes = f.kind == ZFn::kTransform ? dag::isTransform(n) : n->hasFn(f.kind);
-            if (takes) out.emplace_back(f.name);
-        }
+        for (const NodeSet& f : kNodeSets)
+            if (f.accepts(n, object)) out.emplace_back(f.name);
         return out;
     }
     if (const Attribute* a = objectAs<Attribute>(object)) {
@@ -122,6 +157,12 @@ std::vector<std::string> functionSetsOf(const ZObject& object) {
         if (a->lightData) out.emplace_back("ZFnLightDataAttribute");
         if (a->kind == AttrKind::Matrix) out.emplace_back("ZFnMatrixAttribute");
         if (a->kind == AttrKind::Unit) out.emplace_back("ZFnUnitAttribute");
+        if (a->kind == AttrKind::Typed) out.emplace_back("ZFnTypedAttribute");
+        if (a->kind == AttrKind::Enum) out.emplace_back("ZFnEnumAttribute");
+        return out;
+    }
+    if (DataObject* d = objectAs<DataObject>(object)) {
+        dataSets(d, object, out);
         return out;
     }
     if (object.apiType() == ZFn::kPlugin) out.emplace_back("ZFnPlugin");

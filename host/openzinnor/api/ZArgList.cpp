@@ -1,6 +1,7 @@
 // ZArgList: a command's words, read as numbers, texts, vectors and flags.
 #include "api/Support.h"
 #include "base/Number.h"
+#include "lang/Value.h"
 
 #include <OpenZinnor/ZArgList.h>
 
@@ -13,6 +14,26 @@ ZArgList::ZArgList() = default;
 
 void ZArgList::addArg(const std::string& text, bool isFlag, bool isNumber) {
     m_args.push_back({text, isFlag, isNumber});
+}
+
+ZStatus ZArgList::addArg(const ZString& text) {
+    const std::string& t = text.str();
+    double unused = 0;
+    const bool number = parseNumber(t, unused);
+    addArg(t, !number && t.size() > 1 && t[0] == '-', number);
+    return ZS::kSuccess;
+}
+
+ZStatus ZArgList::addArg(double value) {
+    // The shortest text that reads back as the same double (at most 17
+    // significant digits), in any locale.
+    addArg(lang::Value::fromFloat(value).toText(), false, true);
+    return ZS::kSuccess;
+}
+
+ZStatus ZArgList::addArg(int value) {
+    addArg(std::to_string(value), false, true);
+    return ZS::kSuccess;
 }
 
 unsigned ZArgList::length() const {

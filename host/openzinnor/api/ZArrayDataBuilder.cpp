@@ -95,7 +95,8 @@ ZDataHandle ZArrayDataBuilder::addElement(unsigned index, ZStatus* status) {
     }
     Element& e = m_elements->ensure(index);
     setStatus(status, ZS::kSuccess);
-    return ApiAccess::dataHandle(nullptr, a, static_cast<int>(index), e.data.data(), true);
+    return ApiAccess::dataHandle(nullptr, a, static_cast<int>(index), e.data.data(), true,
+                                 a->reader);
 }
 
 ZDataHandle ZArrayDataBuilder::addLast(ZStatus* status) {
@@ -118,21 +119,23 @@ unsigned ZArrayDataBuilder::elementCount() const {
 }
 
 ZStatus ZArrayDataHandle::set(const ZArrayDataBuilder& builder) {
-    Slot* slot = (m_node && m_attr) ? m_node->slotFor(m_attr) : nullptr;
+    NodeImpl* node = static_cast<NodeImpl*>(m_node);
+    Attribute* array = attributeFrom(m_attr);
+    Slot* slot = (node && array) ? node->slotFor(array) : nullptr;
     if (!slot) return ZStatus(ZS::kFailure, "no array");
     const ArrayBuilderElements& from = *builder.m_elements;
-    if (from.attribute.get() != m_attr)
+    if (from.attribute.get() != array)
         return ZStatus(ZS::kInvalidParameter,
                        "the builder is for '" +
                            (from.attribute ? from.attribute->longName : std::string("nothing")) +
-                           "', not '" + m_attr->longName + "'");
+                           "', not '" + array->longName + "'");
     // Elements the builder lacks go; their connections stay for when they return.
     auto& elements = slot->elements;
     for (Element& e : elements) {
         const bool kept =
             std::any_of(from.elements.begin(), from.elements.end(),
                         [&](const std::unique_ptr<Element>& b) { return b->index == e.index; });
-        if (!kept) releaseData(m_attr, e.data.data());
+        if (!kept) releaseData(array, e.data.data());
     }
     elements.erase(std::remove_if(elements.begin(), elements.end(),
                                   [&](const Element& e) {
@@ -143,12 +146,14 @@ ZStatus ZArrayDataHandle::set(const ZArrayDataBuilder& builder) {
                                                           });
                                   }),
                    elements.end());
+    node->elementsChanged(*slot);
     for (const auto& b : from.elements) {
-        Element& e = m_node->ensureElement(*slot, b->index);
-        releaseData(m_attr, e.data.data());
+        Element& e = node->ensureElement(*slot, b->index);
+        releaseData(array, e.data.data());
         e.data = b->data;
-        retainData(m_attr, e.data.data());
+        retainData(array, e.data.data());
     }
+    node->elementsChanged(*slot);
     m_position = 0;
     return ZS::kSuccess;
 }

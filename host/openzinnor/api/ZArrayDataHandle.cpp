@@ -1,4 +1,6 @@
 // ZArrayDataHandle: the elements of an array attribute, walked in index order.
+// Walking is inline in the header over the array's head; these are the calls
+// with a status to set, the moves by index, and the changes.
 #include "api/Support.h"
 #include "dg/Node.h"
 
@@ -9,67 +11,53 @@ using namespace zinnor;
 using namespace zinnor::api;
 
 ZArrayDataHandle::ZArrayDataHandle()
-    : m_node(nullptr), m_attr(nullptr), m_position(0), m_output(false) {}
-
-ZArrayDataHandle::ZArrayDataHandle(NodeImpl* node, Attribute* attribute, bool output)
-    : m_node(node), m_attr(attribute), m_position(0), m_output(output) {}
+    : m_node(nullptr), m_attr(nullptr), m_array(nullptr), m_position(0), m_output(false) {}
 
 namespace {
-Slot* slotOf(NodeImpl* n, Attribute* a) {
-    return (n && a) ? n->slotFor(a) : nullptr;
+
+ZStatus noArray() {
+    return ZStatus(ZS::kFailure, "no array");
 }
+
+ZStatus noCurrent() {
+    return ZStatus(ZS::kFailure, "no current element");
+}
+
 }  // namespace
 
-unsigned ZArrayDataHandle::elementCount(ZStatus* status) const {
-    Slot* s = slotOf(m_node, m_attr);
-    setStatus(status, s ? ZStatus(ZS::kSuccess) : ZStatus(ZS::kFailure, "no array"));
-    return s ? static_cast<unsigned>(s->elements.size()) : 0;
-}
-
-unsigned ZArrayDataHandle::elementIndex(ZStatus* status) const {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s || m_position >= s->elements.size()) {
-        setStatus(status, ZStatus(ZS::kFailure, "no current element"));
+unsigned ZArrayDataHandle::count(ZStatus* status) const {
+    if (!m_array) {
+        setStatus(status, noArray());
         return 0;
     }
-    setStatus(status, ZS::kSuccess);
-    return s->elements[m_position].index;
+    if (status) *status = ZS::kSuccess;
+    return m_array->count;
 }
 
-ZDataHandle ZArrayDataHandle::inputValue(ZStatus* status) const {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s || m_position >= s->elements.size()) {
-        setStatus(status, ZStatus(ZS::kFailure, "no current element"));
+unsigned ZArrayDataHandle::index(ZStatus* status) const {
+    if (!m_array || m_position >= m_array->count) {
+        setStatus(status, noCurrent());
+        return 0;
+    }
+    if (status) *status = ZS::kSuccess;
+    return m_array->elements[m_position].index;
+}
+
+ZDataHandle ZArrayDataHandle::element(ZStatus* status, bool output) const {
+    if (!m_array || m_position >= m_array->count) {
+        setStatus(status, noCurrent());
         return ZDataHandle();
     }
-    Element& e = s->elements[m_position];
-    setStatus(status, ZS::kSuccess);
-    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), false);
-}
-
-ZDataHandle ZArrayDataHandle::outputValue(ZStatus* status) const {
-    ZDataHandle h = inputValue(status);
-    if (h.isNull()) return h;
-    Slot* s = slotOf(m_node, m_attr);
-    Element& e = s->elements[m_position];
-    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true);
-}
-
-ZStatus ZArrayDataHandle::next() {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s || m_position + 1 >= s->elements.size()) {
-        if (s) m_position = static_cast<unsigned>(s->elements.size());
-        return ZS::kFailure;  // no message: walking off the end is the normal way out of a loop
-    }
-    ++m_position;
-    return ZS::kSuccess;
+    const ElementRef& e = m_array->elements[m_position];
+    if (status) *status = ZS::kSuccess;
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data, output,
+                                 m_attr->reader);
 }
 
 ZStatus ZArrayDataHandle::jumpToElement(unsigned logicalIndex) {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s) return ZStatus(ZS::kFailure, "no array");
-    for (unsigned i = 0; i < s->elements.size(); ++i) {
-        if (s->elements[i].index == logicalIndex) {
+    if (!m_array) return noArray();
+    for (unsigned i = 0; i < m_array->count; ++i) {
+        if (m_array->elements[i].index == logicalIndex) {
             m_position = i;
             return ZS::kSuccess;
         }
@@ -78,32 +66,32 @@ ZStatus ZArrayDataHandle::jumpToElement(unsigned logicalIndex) {
 }
 
 ZStatus ZArrayDataHandle::jumpToArrayElement(unsigned position) {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s || position >= s->elements.size())
+    if (!m_array || position >= m_array->count)
         return ZStatus(ZS::kFailure, "no element at position " + std::to_string(position));
     m_position = position;
     return ZS::kSuccess;
 }
 
 ZDataHandle ZArrayDataHandle::addElement(unsigned logicalIndex, ZStatus* status) {
-    Slot* s = slotOf(m_node, m_attr);
-    if (!s) {
-        setStatus(status, ZStatus(ZS::kFailure, "no array"));
+    if (!m_array) {
+        setStatus(status, noArray());
         return ZDataHandle();
     }
-    Element& e = m_node->ensureElement(*s, logicalIndex);
+    Element& e =
+        static_cast<NodeImpl*>(m_node)->ensureElement(*static_cast<Slot*>(m_array), logicalIndex);
     setStatus(status, ZS::kSuccess);
-    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true);
+    return ApiAccess::dataHandle(m_node, m_attr, static_cast<int>(e.index), e.data.data(), true,
+                                 m_attr->reader);
 }
 
 ZStatus ZArrayDataHandle::truncate(unsigned count) {
-    if (!m_node || !m_attr) return ZStatus(ZS::kFailure, "no array");
-    m_node->truncateElements(m_attr, count);
+    if (!m_node || !m_attr) return noArray();
+    static_cast<NodeImpl*>(m_node)->truncateElements(attributeFrom(m_attr), count);
     return ZS::kSuccess;
 }
 
 ZStatus ZArrayDataHandle::setAllClean() {
-    if (!m_node || !m_attr) return ZStatus(ZS::kFailure, "no array");
-    m_node->markClean(m_attr, -1);
+    if (!m_node || !m_attr) return noArray();
+    static_cast<NodeImpl*>(m_node)->markClean(attributeFrom(m_attr), -1);
     return ZS::kSuccess;
 }

@@ -15,12 +15,8 @@ using namespace zinnor::api;
 
 namespace {
 
-/// Where wrong-typed reads land: a zeroed scratch value per type, re-zeroed on each use.
-template <class T>
-T& scratch() {
-    static T value;
-    value = T();
-    return value;
+Attribute* attrOf(const AttributeHead* head) {
+    return attributeFrom(head);
 }
 
 void typeWarning(const Attribute* a, const char* reader) {
@@ -30,137 +26,124 @@ void typeWarning(const Attribute* a, const char* reader) {
                        (a ? a->typeName() : std::string("?")));
 }
 
-bool leafIs(const Attribute* a, ZFnNumericData::Type t) {
-    return a && a->kind == AttrKind::Numeric && a->children.empty() && a->numericType == t;
+}  // namespace
+
+ZObject ZDataHandle::attribute() const {
+    return handleOf(attrOf(m_attr));
 }
 
-bool compoundIs(const Attribute* a, ZFnNumericData::Type t) {
-    return a && a->kind == AttrKind::Compound && a->numericType == t;
+ZFnNumericData::Type ZDataHandle::numericType() const {
+    return attrOf(m_attr) ? attrOf(m_attr)->numericType : ZFnNumericData::kInvalid;
+}
+
+namespace {
+
+/// The zeroed scratch value of a reader, re-zeroed on each wrong read.
+template <class T>
+void* zeroed() {
+    static T value;
+    std::memset(static_cast<void*>(&value), 0, sizeof(value));
+    return &value;
+}
+
+template <class T>
+void* identity() {
+    static T value;
+    value.setToIdentity();
+    return &value;
 }
 
 }  // namespace
 
-ZDataHandle::ZDataHandle()
-    : m_node(nullptr), m_attr(nullptr), m_element(-1), m_data(nullptr), m_output(false) {}
-
-ZObject ZDataHandle::attribute() const {
-    return handleOf(m_attr);
-}
-
-ZFnNumericData::Type ZDataHandle::numericType() const {
-    return m_attr ? m_attr->numericType : ZFnNumericData::kInvalid;
-}
-
-#define Z_LEAF_READER(fn, T, code)                                                \
-    T& ZDataHandle::fn() const {                                                  \
-        if (m_data && leafIs(m_attr, code)) return *reinterpret_cast<T*>(m_data); \
-        typeWarning(m_attr, #fn);                                                 \
-        return scratch<T>();                                                      \
+void* ZDataHandle::misread(const AttributeHead* attribute, unsigned char reader) {
+    struct Name {
+        const char* text;
+        void* (*scratch)();
+    };
+    Name n{"as", &zeroed<double>};
+    switch (reader) {
+        case kBool:
+            n = {"asBool", &zeroed<bool>};
+            break;
+        case k8Bit:
+            n = {"asChar", &zeroed<char>};
+            break;
+        case kShort:
+            n = {"asShort", &zeroed<short>};
+            break;
+        case kLong:
+            n = {"asLong", &zeroed<int>};
+            break;
+        case kFloat:
+            n = {"asFloat", &zeroed<float>};
+            break;
+        case kDouble:
+            n = {"asDouble", &zeroed<double>};
+            break;
+        case kAsFloatVector:
+            n = {"asFloatVector", &zeroed<ZFloatVector>};
+            break;
+        case kAsVector:
+            n = {"asVector", &zeroed<ZVector>};
+            break;
+        case kFloat2:
+            n = {"asFloat2", &zeroed<float2>};
+            break;
+        case kFloat3:
+            n = {"asFloat3", &zeroed<float3>};
+            break;
+        case kDouble2:
+            n = {"asDouble2", &zeroed<double2>};
+            break;
+        case kDouble3:
+            n = {"asDouble3", &zeroed<double3>};
+            break;
+        case kLong2:
+            n = {"asInt2", &zeroed<int2>};
+            break;
+        case kLong3:
+            n = {"asInt3", &zeroed<int3>};
+            break;
+        case kShort2:
+            n = {"asShort2", &zeroed<short2>};
+            break;
+        case kShort3:
+            n = {"asShort3", &zeroed<short3>};
+            break;
+        case kFloatMatrix:
+            n = {"asFloatMatrix", &identity<ZFloatMatrix>};
+            break;
+        case kDoubleMatrix:
+            n = {"asMatrix", &identity<ZMatrix>};
+            break;
+        default:
+            break;
     }
-Z_LEAF_READER(asBool, bool, ZFnNumericData::kBoolean)
-Z_LEAF_READER(asFloat, float, ZFnNumericData::kFloat)
-#undef Z_LEAF_READER
-
-short& ZDataHandle::asShort() const {
-    if (m_data &&
-        (leafIs(m_attr, ZFnNumericData::kShort) || (m_attr && m_attr->kind == AttrKind::Enum)))
-        return *reinterpret_cast<short*>(m_data);
-    typeWarning(m_attr, "asShort");
-    return scratch<short>();
+    typeWarning(attrOf(attribute), n.text);
+    return n.scratch();
 }
 
-char& ZDataHandle::asChar() const {
-    if (m_data && (leafIs(m_attr, ZFnNumericData::kChar) || leafIs(m_attr, ZFnNumericData::kByte)))
-        return *reinterpret_cast<char*>(m_data);
-    typeWarning(m_attr, "asChar");
-    return scratch<char>();
-}
-
-int& ZDataHandle::asLong() const {
-    if (m_data && leafIs(m_attr, ZFnNumericData::kLong)) return *reinterpret_cast<int*>(m_data);
-    typeWarning(m_attr, "asLong");
-    return scratch<int>();
-}
-
-int& ZDataHandle::asInt() const {
-    return asLong();
-}
-
-double& ZDataHandle::asDouble() const {
-    if (m_data &&
-        (leafIs(m_attr, ZFnNumericData::kDouble) || (m_attr && m_attr->kind == AttrKind::Unit)))
-        return *reinterpret_cast<double*>(m_data);
-    typeWarning(m_attr, "asDouble");
-    return scratch<double>();
-}
-
-ZFloatVector& ZDataHandle::asFloatVector() const {
-    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Float))
-        return *reinterpret_cast<ZFloatVector*>(m_data);
-    typeWarning(m_attr, "asFloatVector");
-    return scratch<ZFloatVector>();
-}
-
-ZVector& ZDataHandle::asVector() const {
-    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Double))
-        return *reinterpret_cast<ZVector*>(m_data);
-    typeWarning(m_attr, "asVector");
-    return scratch<ZVector>();
-}
-
-#define Z_ARRAY_READER(fn, T, code)                                                   \
-    T& ZDataHandle::fn() const {                                                      \
-        if (m_data && compoundIs(m_attr, code)) return *reinterpret_cast<T*>(m_data); \
-        typeWarning(m_attr, #fn);                                                     \
-        static T zero;                                                                \
-        std::memset(&zero, 0, sizeof(zero));                                          \
-        return zero;                                                                  \
-    }
-Z_ARRAY_READER(asFloat2, float2, ZFnNumericData::k2Float)
-Z_ARRAY_READER(asFloat3, float3, ZFnNumericData::k3Float)
-Z_ARRAY_READER(asDouble2, double2, ZFnNumericData::k2Double)
-Z_ARRAY_READER(asDouble3, double3, ZFnNumericData::k3Double)
-Z_ARRAY_READER(asInt2, int2, ZFnNumericData::k2Long)
-Z_ARRAY_READER(asInt3, int3, ZFnNumericData::k3Long)
-Z_ARRAY_READER(asShort2, short2, ZFnNumericData::k2Short)
-Z_ARRAY_READER(asShort3, short3, ZFnNumericData::k3Short)
-#undef Z_ARRAY_READER
-
-ZFloatMatrix& ZDataHandle::asFloatMatrix() const {
-    if (m_data && m_attr->kind == AttrKind::Matrix && m_attr->matrixType == 0)
-        return *reinterpret_cast<ZFloatMatrix*>(m_data);
-    typeWarning(m_attr, "asFloatMatrix");
-    static ZFloatMatrix identity;
-    identity.setToIdentity();
-    return identity;
-}
-
-ZMatrix& ZDataHandle::asMatrix() const {
-    if (m_data && m_attr->kind == AttrKind::Matrix && m_attr->matrixType == 1)
-        return *reinterpret_cast<ZMatrix*>(m_data);
-    if (m_data && m_attr->kind == AttrKind::Typed && m_attr->dataKind == DataKind::Matrix) {
+ZMatrix& ZDataHandle::matrixData(const AttributeHead* attribute, unsigned char* data,
+                                 unsigned char reader) {
+    if (reader == kTyped && attrOf(attribute)->dataKind == DataKind::Matrix) {
         // The reference is writable: the value's own matrix data, never one shared.
-        auto* d = dynamic_cast<MatrixData*>(storedData(m_data));
-        if (d) return static_cast<MatrixData*>(ownData(m_data))->value;
+        auto* d = dynamic_cast<MatrixData*>(storedData(data));
+        if (d) return static_cast<MatrixData*>(ownData(data))->value;
     }
-    typeWarning(m_attr, "asMatrix");
-    static ZMatrix identity;
-    identity.setToIdentity();
-    return identity;
+    return *static_cast<ZMatrix*>(misread(attribute, kDoubleMatrix));
 }
 
 ZString ZDataHandle::asString() const {
-    if (m_data && m_attr->kind == AttrKind::Typed) {
+    if (m_reader == kTyped) {
         if (auto* s = dynamic_cast<StringData*>(storedData(m_data))) return ZString(s->value);
         return ZString();
     }
-    typeWarning(m_attr, "asString");
+    typeWarning(attrOf(m_attr), "asString");
     return ZString();
 }
 
 ZObject ZDataHandle::data() const {
-    if (m_data && m_attr->kind == AttrKind::Typed)
-        return handleOf(m_output ? ownData(m_data) : storedData(m_data));
+    if (m_reader == kTyped) return handleOf(m_output ? ownData(m_data) : storedData(m_data));
     return ZObject();
 }
 
@@ -190,103 +173,70 @@ void writeLeaves(Attribute* a, unsigned char* p, std::initializer_list<double> v
 
 }  // namespace
 
-void ZDataHandle::set(bool v) const {
-    writeLeaves(m_attr, m_data, {v ? 1.0 : 0.0});
+void ZDataHandle::setNumber(double v) const {
+    writeLeaves(attrOf(m_attr), m_data, {v});
 }
-void ZDataHandle::set(short v) const {
-    writeLeaves(m_attr, m_data, {static_cast<double>(v)});
-}
-void ZDataHandle::set(int v) const {
-    writeLeaves(m_attr, m_data, {static_cast<double>(v)});
-}
-void ZDataHandle::set(float v) const {
-    if (m_data && leafIs(m_attr, ZFnNumericData::kFloat)) {
-        *reinterpret_cast<float*>(m_data) = v;
-        return;
-    }
-    writeLeaves(m_attr, m_data, {static_cast<double>(v)});
-}
-void ZDataHandle::set(double v) const {
-    writeLeaves(m_attr, m_data, {v});
-}
-void ZDataHandle::set(float a, float b, float c) const {
-    if (m_data && compoundIs(m_attr, ZFnNumericData::k3Float)) {
-        *reinterpret_cast<ZFloatVector*>(m_data) = ZFloatVector(a, b, c);
-        return;
-    }
-    writeLeaves(m_attr, m_data,
-                {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)});
-}
-void ZDataHandle::set(double a, double b, double c) const {
-    writeLeaves(m_attr, m_data, {a, b, c});
-}
-void ZDataHandle::set(const ZFloatVector& v) const {
-    set(v.x, v.y, v.z);
-}
-void ZDataHandle::set(const ZVector& v) const {
-    set(v.x, v.y, v.z);
+
+void ZDataHandle::setNumbers(double a, double b, double c) const {
+    writeLeaves(attrOf(m_attr), m_data, {a, b, c});
 }
 
 void ZDataHandle::set(const ZFloatMatrix& v) const {
-    if (!m_data || m_attr->kind != AttrKind::Matrix) return typeWarning(m_attr, "set(matrix)");
-    if (m_attr->matrixType == 0)
+    if (!m_data || attrOf(m_attr)->kind != AttrKind::Matrix)
+        return typeWarning(attrOf(m_attr), "set(matrix)");
+    if (attrOf(m_attr)->matrixType == 0)
         *reinterpret_cast<ZFloatMatrix*>(m_data) = v;
     else
         *reinterpret_cast<ZMatrix*>(m_data) = ZMatrix(v);
 }
 
 void ZDataHandle::set(const ZMatrix& v) const {
-    if (!m_data) return typeWarning(m_attr, "set(matrix)");
-    if (m_attr->kind == AttrKind::Matrix) {
-        if (m_attr->matrixType == 0)
+    if (!m_data) return typeWarning(attrOf(m_attr), "set(matrix)");
+    if (attrOf(m_attr)->kind == AttrKind::Matrix) {
+        if (attrOf(m_attr)->matrixType == 0)
             *reinterpret_cast<ZFloatMatrix*>(m_data) = ZFloatMatrix(v);
         else
             *reinterpret_cast<ZMatrix*>(m_data) = v;
         return;
     }
-    if (m_attr->kind == AttrKind::Typed && m_attr->dataKind == DataKind::Matrix) {
+    if (attrOf(m_attr)->kind == AttrKind::Typed && attrOf(m_attr)->dataKind == DataKind::Matrix) {
         auto* d = new MatrixData;
         d->value = v;
         storeData(m_data, d);
         return;
     }
-    typeWarning(m_attr, "set(matrix)");
+    typeWarning(attrOf(m_attr), "set(matrix)");
 }
 
 void ZDataHandle::set(const ZString& v) const {
-    if (!m_data || m_attr->kind != AttrKind::Typed ||
-        (m_attr->dataKind != DataKind::String && m_attr->dataKind != DataKind::None))
-        return typeWarning(m_attr, "set(string)");
+    if (!m_data || attrOf(m_attr)->kind != AttrKind::Typed ||
+        (attrOf(m_attr)->dataKind != DataKind::String &&
+         attrOf(m_attr)->dataKind != DataKind::None))
+        return typeWarning(attrOf(m_attr), "set(string)");
     storeData(m_data, new StringData(v.str()));
 }
 
 ZStatus ZDataHandle::set(const ZObject& d) const {
-    if (!m_data || m_attr->kind != AttrKind::Typed) {
-        typeWarning(m_attr, "set(data)");
+    if (!m_data || attrOf(m_attr)->kind != AttrKind::Typed) {
+        typeWarning(attrOf(m_attr), "set(data)");
         return ZStatus(ZS::kInvalidParameter, "not a typed attribute");
     }
     auto* data = objectAs<DataObject>(d);
     if (!d.isNull() && !data) return ZStatus(ZS::kInvalidParameter, "not a data object");
     std::string why;
-    if (!dataFits(m_attr, data, why)) {
-        typeWarning(m_attr, "set(data)");
+    if (!dataFits(attrOf(m_attr), data, why)) {
+        typeWarning(attrOf(m_attr), "set(data)");
         return ZStatus(ZS::kInvalidParameter, why);
     }
     storeData(m_data, data);
     return ZS::kSuccess;
 }
 
-ZDataHandle ZDataHandle::child(const ZObject& attribute) const {
-    Attribute* c = attr(attribute);
-    if (!m_data || !c || !c->isDescendantOf(m_attr) || c->storageRoot != m_attr->storageRoot)
-        return ZDataHandle();
-    return ZDataHandle(m_node, c, m_element, m_data + (c->offset - m_attr->offset), m_output);
-}
-
 ZDataHandle ZDataHandle::child(const ZPlug& plug) const {
-    return child(plug.attribute());
+    return childOf(ApiAccess::plugAttribute(plug));
 }
 
-void ZDataHandle::setClean() const {
-    if (m_node && m_attr) m_node->markClean(m_attr, m_element);
+void ZDataHandle::clean() const {
+    if (m_node && attrOf(m_attr))
+        static_cast<NodeImpl*>(m_node)->markClean(attrOf(attrOf(m_attr)), m_element);
 }

@@ -26,32 +26,33 @@ bool isUnit(const Attribute* a, int unitKind) {
 }  // namespace
 
 ZTime ZDataHandle::asTime() const {
-    if (m_data && isUnit(m_attr, 3)) return ZTime(*reinterpret_cast<double*>(m_data), ZTime::kFilm);
-    warnWrong(m_attr, "asTime");
+    if (m_data && isUnit(attributeFrom(m_attr), 3))
+        return ZTime(*reinterpret_cast<double*>(m_data), ZTime::kFilm);
+    warnWrong(attributeFrom(m_attr), "asTime");
     return ZTime(0.0, ZTime::kFilm);
 }
 
 ZAngle ZDataHandle::asAngle() const {
-    if (m_data && isUnit(m_attr, 2))
+    if (m_data && isUnit(attributeFrom(m_attr), 2))
         return ZAngle(*reinterpret_cast<double*>(m_data), ZAngle::kRadians);
-    warnWrong(m_attr, "asAngle");
+    warnWrong(attributeFrom(m_attr), "asAngle");
     return ZAngle(0.0, ZAngle::kRadians);
 }
 
 void ZDataHandle::set(const ZTime& value) const {
-    if (m_data && isUnit(m_attr, 3)) {
+    if (m_data && isUnit(attributeFrom(m_attr), 3)) {
         *reinterpret_cast<double*>(m_data) = value.as(ZTime::kFilm);
         return;
     }
-    warnWrong(m_attr, "set(time)");
+    warnWrong(attributeFrom(m_attr), "set(time)");
 }
 
 void ZDataHandle::set(const ZAngle& value) const {
-    if (m_data && isUnit(m_attr, 2)) {
+    if (m_data && isUnit(attributeFrom(m_attr), 2)) {
         *reinterpret_cast<double*>(m_data) = value.asRadians();
         return;
     }
-    warnWrong(m_attr, "set(angle)");
+    warnWrong(attributeFrom(m_attr), "set(angle)");
 }
 
 namespace {
@@ -86,16 +87,17 @@ DataObject* geometryOf(const Attribute* a, unsigned char* p, bool output, DataKi
 }  // namespace
 
 ZObject ZDataHandle::asMesh() const {
-    return handleOf(geometryOf(m_attr, m_data, m_output, DataKind::Mesh, "asMesh"));
+    return handleOf(geometryOf(attributeFrom(m_attr), m_data, m_output, DataKind::Mesh, "asMesh"));
 }
 
 ZObject ZDataHandle::asNurbsCurve() const {
-    return handleOf(geometryOf(m_attr, m_data, m_output, DataKind::NurbsCurve, "asNurbsCurve"));
+    return handleOf(
+        geometryOf(attributeFrom(m_attr), m_data, m_output, DataKind::NurbsCurve, "asNurbsCurve"));
 }
 
 ZObject ZDataHandle::asNurbsCurveTransformed() const {
-    auto* d = static_cast<NurbsCurveData*>(
-        geometryOf(m_attr, m_data, m_output, DataKind::NurbsCurve, "asNurbsCurveTransformed"));
+    auto* d = static_cast<NurbsCurveData*>(geometryOf(
+        attributeFrom(m_attr), m_data, m_output, DataKind::NurbsCurve, "asNurbsCurveTransformed"));
     if (!d || !d->worldMatrix) return handleOf(d);
     ZStatus s;
     std::optional<NurbsCurve> world = d->transformedCurve(s);
@@ -106,12 +108,14 @@ ZObject ZDataHandle::asNurbsCurveTransformed() const {
 }
 
 ZObject ZDataHandle::asNurbsSurface() const {
-    return handleOf(geometryOf(m_attr, m_data, m_output, DataKind::NurbsSurface, "asNurbsSurface"));
+    return handleOf(geometryOf(attributeFrom(m_attr), m_data, m_output, DataKind::NurbsSurface,
+                               "asNurbsSurface"));
 }
 
 ZObject ZDataHandle::asNurbsSurfaceTransformed() const {
-    auto* d = static_cast<NurbsSurfaceData*>(
-        geometryOf(m_attr, m_data, m_output, DataKind::NurbsSurface, "asNurbsSurfaceTransformed"));
+    auto* d = static_cast<NurbsSurfaceData*>(geometryOf(attributeFrom(m_attr), m_data, m_output,
+                                                        DataKind::NurbsSurface,
+                                                        "asNurbsSurfaceTransformed"));
     if (!d || !d->worldMatrix) return handleOf(d);
     ZStatus s;
     std::optional<NurbsSurface> world = d->transformedSurface(s);

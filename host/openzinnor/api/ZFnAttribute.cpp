@@ -5,6 +5,8 @@
 
 #include <OpenZinnor/ZFnAttribute.h>
 
+#include <vector>
+
 using namespace zinnor;
 using namespace zinnor::api;
 
@@ -84,6 +86,17 @@ ZStatus ZFnAttribute::setArray(bool state) {
         if (state && p->isArray())
             return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' is inside array '" +
                                              p->longName + "'; arrays cannot be nested");
+    // Nor above one: a child made an array first.
+    std::vector<const Attribute*> below(a->children.size());
+    for (size_t i = 0; i < a->children.size(); ++i) below[i] = a->children[i].get();
+    while (state && !below.empty()) {
+        const Attribute* c = below.back();
+        below.pop_back();
+        if (c->isArray())
+            return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' holds array '" +
+                                             c->longName + "'; arrays cannot be nested");
+        for (auto& cc : c->children) below.push_back(cc.get());
+    }
     a->setFlag(kArray, state);
     return ZS::kSuccess;
 }

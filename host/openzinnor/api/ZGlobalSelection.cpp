@@ -74,10 +74,18 @@ ZStatus ZGlobal::selectCommand(const ZSelectionList& list, ListAdjustment adjust
     h.selection.list.apply(ApiAccess::selectionList(list), change);
     const SelectionList after = h.selection.list;
     h.selection.record();
-    if (!h.undo.suspended()) {
+    const std::vector<std::string> names = ApiAccess::selectionList(list).texts();
+    // Adding, toggling or removing nothing changes nothing, and is not queued.
+    if (!h.undo.suspended() && (change == zinnor::ListAdjustment::Replace || !names.empty())) {
         HostState* host = &h;
+        // The journal's text replays the change: the adjustment's flag, or
+        // "-cl" for a selection replaced by nothing.
         std::string text = "select";
-        for (const std::string& t : ApiAccess::selectionList(list).texts()) text += " " + t;
+        if (names.empty()) text += " -cl";
+        if (change == zinnor::ListAdjustment::Toggle) text += " -tgl";
+        if (change == zinnor::ListAdjustment::Add) text += " -add";
+        if (change == zinnor::ListAdjustment::Remove) text += " -d";
+        for (const std::string& t : names) text += " " + t;
         h.undo.push(std::make_unique<FunctionUndoItem>(
             text,
             [host, before]() {

@@ -1,46 +1,29 @@
-// ZItMeshVertex: the vertices of a mesh data object or mesh shape, in order.
+// ZItMeshVertex: the vertices of a mesh, over a component walk.
+#include "api/ComponentWalk.h"
 #include "api/Support.h"
-#include "api/TypedData.h"
-#include "geometry/Mesh.h"
 
 #include <OpenZinnor/ZItMeshVertex.h>
-
-#include <cmath>
-
-namespace zinnor {
-
-/// What the iterator walks: a data object edited in place, or a shape whose
-/// mesh is copied and stored again on each move.
-struct MeshVertexWalk {
-    ZObject object;
-    Ref<MeshData> data;   ///< data objects
-    Ref<NodeImpl> shape;  ///< shapes
-    int count = 0;
-    int index = 0;
-};
-
-}  // namespace zinnor
 
 using namespace zinnor;
 using namespace zinnor::api;
 
 namespace {
-ZStatus done() {
+ZStatus iterationDone() {
     return ZStatus(ZS::kFailure, "the iteration is done");
 }
 }  // namespace
 
-ZItMeshVertex::ZItMeshVertex(const ZObject& mesh, ZStatus* status) : m_walk(new MeshVertexWalk) {
-    Geometry g;
-    ZStatus s = resolveGeometry(mesh, DataKind::Mesh, g);
+ZItMeshVertex::ZItMeshVertex(const ZObject& mesh, ZStatus* status) : m_walk(new ComponentWalk) {
+    ZStatus s = m_walk->openObject(mesh, DataKind::Mesh, ZFn::kMeshVertComponent);
+    if (!s) *m_walk = ComponentWalk();
     setStatus(status, s);
-    if (!s) return;
-    m_walk->object = mesh;
-    if (g.shape)
-        m_walk->shape = g.shape;
-    else
-        m_walk->data = static_cast<MeshData*>(g.data.get());
-    m_walk->count = static_cast<const MeshData*>(g.data.get())->geometry.numVertices();
+}
+
+ZItMeshVertex::ZItMeshVertex(const ZDagPath& path, const ZObject& component, ZStatus* status)
+    : m_walk(new ComponentWalk) {
+    ZStatus s = m_walk->open(path, component, DataKind::Mesh, ZFn::kMeshVertComponent);
+    if (!s) *m_walk = ComponentWalk();
+    setStatus(status, s);
 }
 
 ZItMeshVertex::~ZItMeshVertex() {
@@ -48,62 +31,50 @@ ZItMeshVertex::~ZItMeshVertex() {
 }
 
 bool ZItMeshVertex::isDone() const {
-    return m_walk->index >= m_walk->count;
+    return m_walk->done();
 }
 
 ZStatus ZItMeshVertex::next() {
-    if (isDone()) return done();
-    ++m_walk->index;
+    if (m_walk->done()) return iterationDone();
+    m_walk->next();
     return ZS::kSuccess;
 }
 
 ZStatus ZItMeshVertex::reset() {
-    m_walk->index = 0;
+    m_walk->reset();
     return ZS::kSuccess;
 }
 
 int ZItMeshVertex::index() const {
-    return m_walk->index;
+    return m_walk->done() ? count() : m_walk->current()[0];
 }
 
 int ZItMeshVertex::count() const {
-    return m_walk->count;
+    return static_cast<int>(m_walk->size());
+}
+
+ZObject ZItMeshVertex::vertex(ZStatus* status) const {
+    setStatus(status, m_walk->done() ? iterationDone() : ZStatus(ZS::kSuccess));
+    return m_walk->currentComponent();
 }
 
 ZPoint ZItMeshVertex::position(ZSpace::Space space, ZStatus* status) const {
-    ZStatus s = isDone() ? done() : checkSpace(space);
-    Geometry g;
-    if (s) s = resolveGeometry(m_walk->object, DataKind::Mesh, g);
-    const MeshGeometry* mesh = s ? &static_cast<const MeshData*>(g.data.get())->geometry : nullptr;
-    if (s && m_walk->index >= mesh->numVertices()) s = done();  // the mesh shrank meanwhile
+    ZPoint p;
+    ZStatus s = m_walk->position(space, p);
     setStatus(status, s);
     if (!s) return ZPoint(0, 0, 0);
-    const ZPoint& p = mesh->points[static_cast<size_t>(m_walk->index)];
-    return ZPoint(p.x, p.y, p.z) * g.toSpace(space);
+    p.w = 1.0;
+    return p;
 }
 
 ZStatus ZItMeshVertex::setPosition(const ZPoint& point, ZSpace::Space space) {
-    if (isDone()) return done();
-    ZStatus s = checkSpace(space);
-    if (!s) return s;
-    const auto i = static_cast<size_t>(m_walk->index);
-    if (m_walk->data) {
-        MeshGeometry& mesh = m_walk->data->geometry;
-        if (i >= mesh.points.size()) return done();
-        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
-            return ZStatus(ZS::kInvalidParameter, "the position is not finite");
-        mesh.points[i] = ZPoint(point.x, point.y, point.z);
-        return ZS::kSuccess;
-    }
-    Geometry g;
-    s = resolveGeometry(m_walk->object, DataKind::Mesh, g);
-    if (!s) return s;
-    Ref<DataObject> copy = g.data->clone();
-    MeshGeometry& mesh = static_cast<MeshData*>(copy.get())->geometry;
-    if (i >= mesh.points.size()) return done();
-    const ZPoint p = ZPoint(point.x, point.y, point.z) * g.toSpace(space).inverse();
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-        return ZStatus(ZS::kInvalidParameter, "the position is not finite");
-    mesh.points[i] = p;
-    return commitShapeGeometry(g.shape, DataKind::Mesh, copy.get());
+    return m_walk->setPosition(point, space);
+}
+
+ZStatus ZItMeshVertex::translateBy(const ZVector& offset, ZSpace::Space space) {
+    return m_walk->translateBy(offset, space);
+}
+
+ZStatus ZItMeshVertex::updateSurface() {
+    return m_walk->update("updateSurface");
 }

@@ -8,19 +8,25 @@
 
 const ZObject ZObject::kNullObj;
 
-ZObject::ZObject() : m_impl(nullptr) {}
-ZObject::ZObject(zinnor::ObjectImpl* impl) : m_impl(impl) {
-    if (m_impl) m_impl->ref();
+namespace {
+zinnor::ObjectImpl* implOf(zinnor::ObjectHead* head) {
+    return static_cast<zinnor::ObjectImpl*>(head);
 }
-ZObject::ZObject(const ZObject& other) : m_impl(other.m_impl) {
-    if (m_impl) m_impl->ref();
+}  // namespace
+
+ZObject::ZObject(zinnor::ObjectHead* impl) : m_impl(impl) {
+    if (m_impl) implOf(m_impl)->ref();
 }
-ZObject::ZObject(ZObject&& other) noexcept : m_impl(other.m_impl) {
-    other.m_impl = nullptr;
+void ZObject::retain() const {
+    implOf(m_impl)->ref();
 }
-ZObject& ZObject::operator=(const ZObject& other) {
-    if (other.m_impl) other.m_impl->ref();
-    if (m_impl) m_impl->unref();
+void ZObject::release() const {
+    implOf(m_impl)->unref();
+}
+// Taking the new reference before dropping the old one makes self-assignment safe.
+ZObject& ZObject::operator=(const ZObject& other) {  // NOLINT(bugprone-unhandled-self-assignment)
+    if (other.m_impl) implOf(other.m_impl)->ref();
+    if (m_impl) implOf(m_impl)->unref();
     m_impl = other.m_impl;
     return *this;
 }
@@ -28,17 +34,14 @@ ZObject& ZObject::operator=(ZObject&& other) noexcept {
     std::swap(m_impl, other.m_impl);
     return *this;
 }
-ZObject::~ZObject() {
-    if (m_impl) m_impl->unref();
-}
 bool ZObject::isAlive() const {
-    return m_impl && m_impl->alive();
+    return m_impl && implOf(m_impl)->alive();
 }
 ZFn::Type ZObject::apiType() const {
-    return m_impl ? m_impl->apiType() : ZFn::kInvalid;
+    return m_impl ? implOf(m_impl)->apiType() : ZFn::kInvalid;
 }
 bool ZObject::hasFn(ZFn::Type type) const {
-    return m_impl && m_impl->hasFn(type);
+    return m_impl && implOf(m_impl)->hasFn(type);
 }
 
 const char* ZObject::apiTypeStr() const {

@@ -8,7 +8,9 @@
 #include <OpenZinnor/ZPlug.h>
 #include <OpenZinnor/ZPlugArray.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace zinnor;
 using namespace zinnor::api;
@@ -58,13 +60,40 @@ ZStatus readNumber(const ZObject& node, const ZObject& attribute, int element, d
     return ZS::kSuccess;
 }
 
+/// The checks setAttr makes before it stores anything: an element of an
+/// array, a writable attribute, and no connection feeding it (a connected
+/// destination would show the set value only until its source changes).
+ZStatus storable(const Resolved& r) {
+    if (r.attr->isArray() && r.element < 0)
+        return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is an array");
+    const PlugRef plug{r.node, r.attr, r.element};
+    if (!r.attr->flag(kWritable))
+        return ZStatus(ZS::kFailure, "'" + plugName(plug) + "' is not writable");
+    if (const Connection* c = hostState().graph.incomingTo(plug))
+        return ZStatus(ZS::kFailure, "'" + plugName(plug) + "' is connected from '" +
+                                         plugName(PlugRef{c->src, c->srcAttr, c->srcIndex}) +
+                                         "'; disconnect it first");
+    return ZS::kSuccess;
+}
+
+/// A double as a short or an int: fractions dropped toward zero, saturating
+/// at the limits, NaN as 0 (what writeNumber stores into such attributes).
+template <class I>
+I saturated(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<I>::min()))
+        return std::numeric_limits<I>::min();
+    if (v >= static_cast<double>(std::numeric_limits<I>::max()))
+        return std::numeric_limits<I>::max();
+    return static_cast<I>(v);
+}
+
 ZStatus writeValue(const ZObject& node, const ZObject& attribute, int element, double value) {
     Resolved r = resolve(node, attribute, element);
     if (!r.node) return nullPlug();
     if (r.attr->leaves.size() != 1 || !numberLike(r.attr->leaves[0].attribute))
         return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not a single number");
-    if (r.attr->isArray() && element < 0)
-        return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is an array");
+    if (ZStatus s = storable(r); !s) return s;
     unsigned char* p = r.node->valuePtr(r.attr, element, true);
     if (!p) return ZStatus(ZS::kFailure, "no storage");
     zinnor::writeNumber(p + r.attr->leaves[0].offset, storageType(r.attr->leaves[0].attribute),
@@ -75,14 +104,20 @@ ZStatus writeValue(const ZObject& node, const ZObject& attribute, int element, d
 
 }  // namespace
 
-ZPlug::ZPlug() : m_index(-1) {}
-ZPlug::ZPlug(const ZObject& node, const ZObject& attribute)
-    : m_node(node), m_attribute(attribute), m_index(-1) {}
 ZPlug::ZPlug(const ZObject& node, const ZObject& attribute, int elementIndex)
     : m_node(node), m_attribute(attribute), m_index(elementIndex) {}
-ZPlug::ZPlug(const ZPlug& other) = default;
-ZPlug& ZPlug::operator=(const ZPlug& other) = default;
-ZPlug::~ZPlug() = default;
+ZPlug& ZPlug::operator=(const ZPlug& other) {
+    if (this == &other) return *this;
+    if (m_borrowed) {
+        ApiAccess::forget(m_node);
+        ApiAccess::forget(m_attribute);
+        m_borrowed = false;
+    }
+    m_node = other.m_node;
+    m_attribute = other.m_attribute;
+    m_index = other.m_index;
+    return *this;
+}
 
 bool ZPlug::isNull() const {
     return m_node.isNull() || m_attribute.isNull();
@@ -122,10 +157,6 @@ ZString ZPlug::partialName(bool useLongNames) const {
         }
     }
     return ZString(out);
-}
-
-bool ZPlug::operator==(const ZObject& attribute) const {
-    return m_attribute == attribute;
 }
 
 bool ZPlug::operator==(const ZPlug& other) const {
@@ -295,13 +326,13 @@ ZStatus ZPlug::getValue(bool& value) const {
 ZStatus ZPlug::getValue(short& value) const {
     double d = 0;
     ZStatus s = readNumber(m_node, m_attribute, m_index, d);
-    if (s) value = static_cast<short>(d);
+    if (s) value = saturated<short>(d);
     return s;
 }
 ZStatus ZPlug::getValue(int& value) const {
     double d = 0;
     ZStatus s = readNumber(m_node, m_attribute, m_index, d);
-    if (s) value = static_cast<int>(d);
+    if (s) value = saturated<int>(d);
     return s;
 }
 ZStatus ZPlug::getValue(float& value) const {
@@ -395,6 +426,7 @@ ZStatus ZPlug::setValue(const ZObject& data) {
     if (!data.isNull() && !d) return ZStatus(ZS::kInvalidParameter, "not a data object");
     std::string why;
     if (!dataFits(r.attr, d, why)) return ZStatus(ZS::kInvalidParameter, why);
+    if (ZStatus s = storable(r); !s) return s;
     unsigned char* p = r.node->valuePtr(r.attr, m_index, true);
     if (!p) return ZStatus(ZS::kFailure, "no storage");
     storeData(p, d);
@@ -409,6 +441,10 @@ ZStatus ZPlug::setValue(const ZFloatMatrix& value) {
 ZStatus ZPlug::setValue(const ZMatrix& value) {
     Resolved r = resolve(m_node, m_attribute, m_index);
     if (!r.node) return nullPlug();
+    const bool matrixData = r.attr->kind == AttrKind::Typed && r.attr->dataKind == DataKind::Matrix;
+    if (r.attr->kind != AttrKind::Matrix && !matrixData)
+        return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not a matrix");
+    if (ZStatus s = storable(r); !s) return s;
     unsigned char* p = r.node->valuePtr(r.attr, m_index, true);
     if (!p) return ZStatus(ZS::kFailure, "no storage");
     if (r.attr->kind == AttrKind::Matrix) {
@@ -418,12 +454,10 @@ ZStatus ZPlug::setValue(const ZMatrix& value) {
         } else {
             std::memcpy(p, value.matrix, sizeof(value.matrix));
         }
-    } else if (r.attr->kind == AttrKind::Typed && r.attr->dataKind == DataKind::Matrix) {
+    } else {
         auto* m = new MatrixData;
         m->value = value;
         storeData(p, m);
-    } else {
-        return ZStatus(ZS::kInvalidParameter, "'" + r.attr->longName + "' is not a matrix");
     }
     propagateChange(r.node, r.attr, m_index);
     return ZS::kSuccess;

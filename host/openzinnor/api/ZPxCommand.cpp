@@ -113,3 +113,11 @@ void ZPxCommand::displayWarning(const ZString& text) {
 void ZPxCommand::displayInfo(const ZString& text) {
     ZGlobal::displayInfo(text);
 }
+
+void ZPxCommand::setCommandString(const ZString& name) {
+    m_commandString = name;
+}
+
+ZString ZPxCommand::commandString() const {
+    return m_commandString;
+}

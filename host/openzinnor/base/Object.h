@@ -14,13 +14,14 @@ namespace zinnor {
 
 /// A reference-counted host object. ZObject handles and host tables hold
 /// references; the object is deleted when the last one goes.
-class ObjectImpl {
+class ObjectImpl : public ObjectHead {
   public:
-    /// What kind of host object this is, for fast down-casts on hot paths.
+    /// What kind of host object this is, for fast down-casts on hot paths
+    /// (kept in the head).
     enum class Category : unsigned char { Other, Attribute, Node, Data, Plugin };
 
     ObjectImpl() = default;
-    explicit ObjectImpl(Category c) : m_category(c) {}
+    explicit ObjectImpl(Category c) { m_category = static_cast<unsigned char>(c); }
     ObjectImpl(const ObjectImpl&) = delete;
     ObjectImpl& operator=(const ObjectImpl&) = delete;
     virtual ~ObjectImpl();
@@ -37,12 +38,15 @@ class ObjectImpl {
         if (--m_refs == 0) delete this;
     }
     unsigned refCount() const { return m_refs; }
-    Category category() const { return m_category; }
+    Category category() const { return static_cast<Category>(m_category); }
 
   private:
     unsigned m_refs = 0;
-    Category m_category = Category::Other;
 };
+
+inline ObjectImpl* ApiAccess::impl(const ZObject& object) {
+    return static_cast<ObjectImpl*>(object.m_impl);
+}
 
 /// An owning pointer to an ObjectImpl (or derived) that counts as a reference.
 template <class T>
@@ -59,7 +63,7 @@ class Ref {
     ~Ref() {
         if (m_p) m_p->unref();
     }
-    Ref& operator=(const Ref& o) {
+    Ref& operator=(const Ref& o) {  // NOLINT(bugprone-unhandled-self-assignment): copy and swap
         Ref tmp(o);
         std::swap(m_p, tmp.m_p);
         return *this;

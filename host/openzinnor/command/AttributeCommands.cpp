@@ -198,6 +198,7 @@ CommandOutcome typedValue(HostState& h, Attribute* a, const std::string& name,
                           const std::string& typeText, const std::vector<Value>& flat,
                           const Value* rawBytes, Ref<DataObject>& out) {
     std::vector<io::TextWord> words;
+    words.reserve(flat.size());
     for (const Value& v : flat) words.push_back({v.asString(), !v.isNumber()});
     std::string why;
     if (io::isHostDataName(typeText)) {
@@ -214,6 +215,7 @@ CommandOutcome typedValue(HostState& h, Attribute* a, const std::string& name,
         return error("'" + name + "' holds data of type " + hexId(a->dataTypeId) + ", not '" +
                      typeText + "' (" + hexId(type->id) + ")");
     std::vector<std::string> texts;
+    texts.reserve(words.size());
     for (const io::TextWord& t : words) texts.push_back(t.text);
     std::vector<unsigned char> bytes;
     if (rawBytes && (!flat.empty() || !io::decodeHex(rawBytes->asString(), bytes)))

@@ -19,6 +19,8 @@ void registerBuiltinCommands(HostState& host) {
     registerHelpCommand(host);
     registerRenderCommand(host);
     registerImageCommands(host.dispatcher);
+    registerToolCommands(host);
+    registerViewCommands(host);
     registerTimeCommands(host);
     registerGeometryCommands(host);
     registerIkCommands(host);

@@ -35,6 +35,10 @@ void registerRenderCommand(HostState& host);
 /// contactSheet, imageInfo, imagePixel.
 void registerImageCommands(Dispatcher& dispatcher);
 
+/// setToolTo, viewEvent, selectMode, and running context commands.
+void registerToolCommands(HostState& host);
+/// view, refresh.
+void registerViewCommands(HostState& host);
 /// currentTime, play.
 void registerTimeCommands(HostState& host);
 /// curve, exportObj, geometryInfo.

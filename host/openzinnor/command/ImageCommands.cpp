@@ -100,14 +100,26 @@ CommandOutcome contactSheet(const std::vector<Word>& words) {
     return ok(Value::fromString(output));
 }
 
+/// `imageInfo PATH`: the width and height; `imageInfo -tags PATH`: the tags of
+/// the file's header as name, value, name, value... Either reads the whole image.
 CommandOutcome imageInfo(const std::vector<Word>& words) {
-    Words w(words, {});
-    if (!w.problem.empty()) return error(w.problem + "; usage: imageInfo PATH");
+    Words w(words, {{"-tags", nullptr, 0}});
+    if (!w.problem.empty())
+        return error(w.problem + "; usage: imageInfo PATH, or imageInfo -tags PATH");
     const std::vector<Value> args = spread(w.positional);
-    if (args.size() != 1) return error("usage: imageInfo PATH");
+    if (args.size() != 1) return error("usage: imageInfo PATH, or imageInfo -tags PATH");
     render::Image image;
-    ZStatus s = render::readImage(args[0].asString(), image);
+    render::ImageTags tags;
+    ZStatus s = render::readImage(args[0].asString(), image, tags);
     if (!s) return error(s.errorString().str());
+    if (w.has("-tags")) {
+        std::vector<std::string> texts;
+        for (const render::ImageTag& tag : tags) {
+            texts.push_back(tag.name);
+            texts.push_back(tag.value);
+        }
+        return ok(Value::fromStringArray(std::move(texts)));
+    }
     return ok(Value::fromIntArray({image.width, image.height}));
 }
 
@@ -138,7 +150,7 @@ CommandOutcome imagePixel(const std::vector<Word>& words) {
 void registerImageCommands(Dispatcher& dispatcher) {
     // The synopsis is the usage text without its "usage: ".
     dispatcher.addBuiltin("contactSheet", contactSheet, std::string(kContactSheetUsage).substr(7));
-    dispatcher.addBuiltin("imageInfo", imageInfo, "imageInfo PATH");
+    dispatcher.addBuiltin("imageInfo", imageInfo, "imageInfo [-tags] PATH");
     dispatcher.addBuiltin("imagePixel", imagePixel, "imagePixel PATH X Y");
 }
 

@@ -203,7 +203,8 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
             NodeImpl* n = h.graph.find(o);
             if (!n) return error("no node named '" + o + "'");
             NodeImpl* shape = findShapeOfType(n, ZFn::kMesh);
-            if (!shape) return error("'" + o + "' has no mesh to shade");
+            if (!shape) shape = findShapeOfType(n, ZFn::kNurbsSurface);
+            if (!shape) return error("'" + o + "' has no mesh or surface to shade");
             shapes.push_back(shape);
         }
         for (NodeImpl* s : shapes) h.shading.assign(s, sg);

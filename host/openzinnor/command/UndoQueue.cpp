@@ -12,6 +12,7 @@ FunctionUndoItem::FunctionUndoItem(std::string text, std::function<ZStatus()> un
 
 void UndoQueue::push(std::unique_ptr<UndoItem> item) {
     m_undone.clear();
+    m_journal.push_back(item->text());
     m_done.push_back(std::move(item));
 }
 

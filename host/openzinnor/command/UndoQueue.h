@@ -54,6 +54,10 @@ class UndoQueue {
     void purge(const PluginRecord* plugin);
     void clear();
 
+    /// The text of every item that entered the queue, in order: the session's
+    /// journal, which replays what was done (a new scene does not clear it).
+    const std::vector<std::string>& journal() const { return m_journal; }
+
     /// Texts of the queue, oldest first, and of the redo side, next first.
     std::vector<std::string> doneTexts() const;
     std::vector<std::string> undoneTexts() const;
@@ -66,6 +70,7 @@ class UndoQueue {
   private:
     std::vector<std::unique_ptr<UndoItem>> m_done;
     std::vector<std::unique_ptr<UndoItem>> m_undone;
+    std::vector<std::string> m_journal;
     int m_suspended = 0;
 };
 

@@ -26,7 +26,7 @@ ZObject triple(const char* longName, const char* shortName, const char* const na
                ZFnNumericData::Type type = ZFnNumericData::kDouble) {
     ZObject kids[3];
     const double defaults[3] = {d0, d1, d2};
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
         if (angle)
             kids[i] = ZFnUnitAttribute().create(names[2 * i], names[2 * i + 1],
                                                 ZFnUnitAttribute::kAngle, defaults[i]);

@@ -1,7 +1,10 @@
 #include "dg/Attribute.h"
 
+#include "base/ApiAccess.h"
+
 #include <Foundation/ZFloatMatrix.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,7 +12,9 @@
 namespace zinnor {
 
 Attribute::Attribute(AttrKind k, std::string ln, std::string sn)
-    : ObjectImpl(Category::Attribute), kind(k), longName(std::move(ln)), shortName(std::move(sn)) {}
+    : ObjectImpl(Category::Attribute), kind(k), longName(std::move(ln)), shortName(std::move(sn)) {
+    m_attribute = this;
+}
 
 Attribute::~Attribute() {
     // A child may outlive its compound (a handle to it alone); it then has no parent.
@@ -297,16 +302,84 @@ void Attribute::measure() {
     size = alignUp(at, align);
 }
 
-void Attribute::place(Attribute* root, uint32_t base, int& counter) {
-    storageRoot = root;
+namespace {
+
+using Reader = ApiAccess::Reader;
+
+/// The one ZDataHandle reader that accepts values of `a`.
+unsigned char readerOf(const Attribute* a) {
+    switch (a->kind) {
+        case AttrKind::Numeric:
+            if (!a->children.empty()) break;
+            switch (a->numericType) {
+                case ZFnNumericData::kBoolean:
+                    return Reader::kBool;
+                case ZFnNumericData::kChar:
+                case ZFnNumericData::kByte:
+                    return Reader::k8Bit;
+                case ZFnNumericData::kShort:
+                    return Reader::kShort;
+                case ZFnNumericData::kLong:
+                    return Reader::kLong;
+                case ZFnNumericData::kFloat:
+                    return Reader::kFloat;
+                case ZFnNumericData::kDouble:
+                    return Reader::kDouble;
+                default:
+                    return Reader::kOther;
+            }
+        case AttrKind::Unit:
+            return Reader::kDouble;
+        case AttrKind::Compound:
+            switch (a->numericType) {
+                case ZFnNumericData::k2Float:
+                    return Reader::kFloat2;
+                case ZFnNumericData::k3Float:
+                    return Reader::kFloat3;
+                case ZFnNumericData::k2Double:
+                    return Reader::kDouble2;
+                case ZFnNumericData::k3Double:
+                    return Reader::kDouble3;
+                case ZFnNumericData::k2Long:
+                    return Reader::kLong2;
+                case ZFnNumericData::k3Long:
+                    return Reader::kLong3;
+                case ZFnNumericData::k2Short:
+                    return Reader::kShort2;
+                case ZFnNumericData::k3Short:
+                    return Reader::kShort3;
+                default:
+                    return Reader::kOther;
+            }
+        case AttrKind::Matrix:
+            return a->matrixType == 0 ? Reader::kFloatMatrix : Reader::kDoubleMatrix;
+        case AttrKind::Typed:
+            return Reader::kTyped;
+        case AttrKind::Enum:
+            return Reader::kShort;  // stored as a 16-bit integer
+        case AttrKind::Message:
+            break;
+    }
+    return Reader::kOther;
+}
+
+}  // namespace
+
+void Attribute::place(Attribute* top, uint32_t base, int& counter) {
+    storageRoot = top;
+    root = top;
     offset = base;
     subIndex = counter++;
+    reader = readerOf(this);
+    arrayBelow = false;
     for (auto& c : children) {
         if (c->isArray()) {
             c->layoutAsRoot();
+            arrayBelow = true;
             continue;
         }
-        c->place(root, base + c->localOffset, counter);
+        c->place(top, base + c->localOffset, counter);
+        arrayBelow = arrayBelow || c->arrayBelow;
     }
     subtreeSize = counter - subIndex;
     laidOut = true;
@@ -356,7 +429,7 @@ void Attribute::rebuildDefaults() {
         } else if (a->kind == AttrKind::Typed) {
             dataOffsets.push_back(leaf.offset);
             ObjectImpl* d = a->defaultData.get();
-            std::memcpy(p, &d, sizeof(d));  // referenced when a block is made from the defaults
+            std::memcpy(p, &d, sizeof(void*));  // referenced when a block is made from the defaults
         }
     }
 }
@@ -411,31 +484,79 @@ bool copyByPosition(const Attribute* from, const unsigned char* src, const Attri
         } else if (a->kind == AttrKind::Typed) {
             ObjectImpl* ns;
             ObjectImpl* old;
-            std::memcpy(&ns, s, sizeof(ns));
-            std::memcpy(&old, d, sizeof(old));
+            std::memcpy(&ns, s, sizeof(void*));
+            std::memcpy(&old, d, sizeof(void*));
             if (ns == old) continue;
             if (ns) ns->ref();
             if (old) old->unref();
-            std::memcpy(d, &ns, sizeof(ns));
+            std::memcpy(d, &ns, sizeof(void*));
         }
     }
     return true;
 }
 
+FloatPlan::FloatPlan(const Attribute* a) : m_leaves(a->leaves.size()) {
+    for (size_t i = 0; i < a->leaves.size(); ++i) {
+        const Leaf& leaf = a->leaves[i];
+        const Attribute* l = leaf.attribute;
+        ZFnNumericData::Type t = ZFnNumericData::kInvalid;
+        if (l->kind == AttrKind::Numeric) t = l->numericType;
+        if (l->kind == AttrKind::Unit) t = ZFnNumericData::kDouble;
+        if (t == ZFnNumericData::kFloat && !m_runs.empty()) {
+            Run& last = m_runs.back();
+            if (last.type == ZFnNumericData::kFloat &&
+                last.offset + last.count * sizeof(float) == leaf.offset) {
+                ++last.count;
+                continue;
+            }
+        }
+        m_runs.push_back({leaf.offset, static_cast<uint32_t>(i), 1, t});
+    }
+    m_floats = m_runs.size() == 1 && m_runs.front().type == ZFnNumericData::kFloat;
+}
+
+CopyPlan::CopyPlan(const Attribute* from, const Attribute* to) : m_from(from), m_to(to) {
+    if (from->leaves.size() != to->leaves.size()) return;
+    for (size_t i = 0; i < from->leaves.size(); ++i) {
+        const Attribute* a = from->leaves[i].attribute;
+        const Attribute* b = to->leaves[i].attribute;
+        uint32_t size = 0;
+        if (numberLike(a) && numberLike(b) && storageType(a) == storageType(b))
+            size = numericSize(storageType(a));
+        else if (a->kind == AttrKind::Matrix && b->kind == AttrKind::Matrix &&
+                 a->matrixType == b->matrixType)
+            size = a->size;
+        else if (a->kind == AttrKind::Message && b->kind == AttrKind::Message)
+            continue;
+        else
+            return;  // converts, or shares typed data
+        const uint32_t s = from->leaves[i].offset, d = to->leaves[i].offset;
+        if (!m_blocks.empty()) {
+            Block& last = m_blocks.back();
+            if (last.from + last.size == s && last.to + last.size == d) {
+                last.size += size;
+                continue;
+            }
+        }
+        if (size) m_blocks.push_back({s, d, size});
+    }
+    m_general = false;
+}
+
 void releaseData(const Attribute* root, unsigned char* block) {
     for (uint32_t off : root->dataOffsets) {
         ObjectImpl* d;
-        std::memcpy(&d, block + off, sizeof(d));
+        std::memcpy(&d, block + off, sizeof(void*));
         if (d) d->unref();
         d = nullptr;
-        std::memcpy(block + off, &d, sizeof(d));
+        std::memcpy(block + off, &d, sizeof(void*));
     }
 }
 
 void retainData(const Attribute* root, unsigned char* block) {
     for (uint32_t off : root->dataOffsets) {
         ObjectImpl* d;
-        std::memcpy(&d, block + off, sizeof(d));
+        std::memcpy(&d, block + off, sizeof(void*));
         if (d) d->ref();
     }
 }

@@ -290,18 +290,18 @@ bool readValueBytes(ZPxData& target, const std::vector<unsigned char>& bytes, si
 
 DataObject* storedData(const unsigned char* p) {
     ObjectImpl* o;
-    std::memcpy(&o, p, sizeof(o));
+    std::memcpy(&o, p, sizeof(void*));
     return static_cast<DataObject*>(o);
 }
 
 void storeData(unsigned char* p, DataObject* data) {
     ObjectImpl* old;
-    std::memcpy(&old, p, sizeof(old));
+    std::memcpy(&old, p, sizeof(void*));
     if (old == data) return;
     if (data) data->ref();
     if (old) old->unref();
     ObjectImpl* o = data;
-    std::memcpy(p, &o, sizeof(o));
+    std::memcpy(p, &o, sizeof(void*));
 }
 
 }  // namespace zinnor

@@ -74,12 +74,15 @@ void Graph::unlink(NodeImpl* node, std::vector<Connection>* saved) {
         delete c;
     }
     node->incoming.clear();
+    node->connectionsChanged();
     for (Connection* c : std::vector<Connection*>(node->outgoing)) {
         if (saved) saved->push_back(*c);
-        auto& in = c->dst->incoming;
+        NodeImpl* peer = c->dst;
+        auto& in = peer->incoming;
         in.erase(std::remove(in.begin(), in.end(), c), in.end());
         // The destination keeps the last value it received.
         delete c;
+        peer->connectionsChanged();
     }
     node->outgoing.clear();
 }
@@ -274,9 +277,16 @@ ZStatus Graph::connect(const PlugRef& src, const PlugRef& dstIn, bool force) {
     if (dst.node->valuePtr(dst.attr, dst.element, true) == nullptr && !dst.attr->isArray() &&
         dst.attr->size > 0)
         return ZStatus(ZS::kFailure, "cannot store a value in '" + plugName(dst) + "'");
-    auto* c = new Connection{src.node, src.attr, src.element, dst.node, dst.attr, dst.element};
+    auto* c = new Connection{src.node,
+                             src.attr,
+                             src.element,
+                             dst.node,
+                             dst.attr,
+                             dst.element,
+                             CopyPlan(src.attr, dst.attr)};
     dst.node->incoming.push_back(c);
     src.node->outgoing.push_back(c);
+    dst.node->connectionsChanged();
     dst.node->markDirty(dst.attr, dst.element);
     propagateChange(dst.node, dst.attr, dst.element);
     return ZS::kSuccess;
@@ -297,6 +307,7 @@ ZStatus Graph::disconnect(const PlugRef& src, const PlugRef& dst) {
             dst.node->incoming.erase(dst.node->incoming.begin() + static_cast<long>(i));
             PlugRef d{c->dst, c->dstAttr, c->dstIndex};
             delete c;
+            d.node->connectionsChanged();
             d.node->markClean(d.attr, d.element);
             propagateChange(d.node, d.attr, d.element);
             return ZS::kSuccess;

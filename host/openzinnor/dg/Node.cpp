@@ -45,6 +45,7 @@ NodeImpl* nodeFromObject(const ZObject& object) {
 void NodeImpl::initSlot(Slot& slot, Attribute* root) {
     slot.root = root;
     slot.elements.clear();
+    slot.sync();
     if (root->isArray()) {
         slot.data.clear();
     } else {
@@ -58,6 +59,7 @@ void NodeImpl::releaseSlot(Slot& slot) {
     if (!slot.data.empty()) releaseData(slot.root, slot.data.data());
     for (Element& e : slot.elements) releaseData(slot.root, e.data.data());
     slot.elements.clear();
+    slot.sync();
     slot.data.clear();
 }
 
@@ -72,8 +74,12 @@ ZStatus NodeImpl::construct() {
     m_slots.resize(type->roots.size());
     for (size_t i = 0; i < type->roots.size(); ++i) initSlot(m_slots[i], type->roots[i]);
     resizeState();
+    m_stamps.assign(type->stateCount, kSteady);
+    m_volatile = type->computedStates;
+    m_rootStamps.assign(type->stateCount, 0);
     // Every computed output starts dirty.
     for (Attribute* a : type->computedAttrs) setBit(a, -1, true);
+    connectionsChanged();
     m_computing.reserve(8);
     if (type->creator) {
         void* made = nullptr;
@@ -102,9 +108,21 @@ void NodeImpl::destroy() {
     }
     for (Slot& s : m_slots) releaseSlot(s);
     m_slots.clear();
+    for (auto& s : m_dynamicSlots) releaseSlot(*s);
+    m_dynamicSlots.clear();
+    // The dynamic attributes are free to go on another node now.
+    for (Attribute* t : m_dynamicAll) {
+        t->dynamicNode = nullptr;
+        t->dynamic = false;
+        t->index = -1;
+        t->syncOwner();
+    }
     m_dynamic.clear();
     m_dynamicAll.clear();
-    m_dynamicRoots.clear();
+    m_dynamicTable.clear();
+    m_replay.clear();
+    std::fill(m_rootData.begin(), m_rootData.end(), nullptr);
+    ++m_layoutVersion;
     m_alive = false;
 }
 
@@ -126,14 +144,49 @@ std::vector<Attribute*> NodeImpl::allAttributes() const {
     return out;
 }
 
-bool NodeImpl::ownsDynamic(const Attribute* a) const {
-    return std::find(m_dynamicAll.begin(), m_dynamicAll.end(), a) != m_dynamicAll.end();
+const AttrEntry* NodeImpl::dynamicEntry(const Attribute* a) const {
+    if (a->dynamicNode != this) return nullptr;
+    const size_t i = static_cast<size_t>(a->index) - type->attributes.size();
+    return i < m_dynamicTable.size() ? &m_dynamicTable[i] : nullptr;
 }
 
-int NodeImpl::dynamicIndex(const Attribute* a) const {
-    for (size_t i = 0; i < m_dynamicAll.size(); ++i)
-        if (m_dynamicAll[i] == a) return static_cast<int>(type->attributes.size() + i);
-    return -1;
+void NodeImpl::rebuildDynamicTable(const std::vector<uint32_t>& oldStamps,
+                                   const std::vector<uint8_t>& oldVolatile,
+                                   const std::vector<AttrEntry>& oldEntries) {
+    const int base = static_cast<int>(type->attributes.size());
+    std::vector<uint8_t> oldDirty = m_dirty;
+    std::vector<int> oldIndex;
+    for (Attribute* t : m_dynamicAll) oldIndex.push_back(t->index);
+    std::vector<Attribute*> roots;
+    for (size_t i = 0; i < m_dynamicAll.size(); ++i) {
+        m_dynamicAll[i]->index = base + static_cast<int>(i);
+        if (m_dynamicAll[i]->storageRoot == m_dynamicAll[i]) roots.push_back(m_dynamicAll[i]);
+    }
+    m_dynamicTable.assign(m_dynamicAll.size(), AttrEntry());
+    const uint32_t count = buildEntries(roots, 0, type->stateCount, nullptr, this, base,
+                                        AttrEntry::kDynamic, m_dynamicTable);
+    m_stamps.resize(type->stateCount);
+    m_volatile.resize(type->stateCount);
+    m_stamps.resize(count, kSteady);
+    m_volatile.resize(count, 0);
+    m_rootStamps.assign(count, 0);
+    m_dirty.assign(static_cast<size_t>(base) + m_dynamicAll.size(), 0);
+    std::copy(oldDirty.begin(), oldDirty.begin() + base, m_dirty.begin());
+    m_visit.assign(m_dirty.size(), 0);
+    // What was kept keeps its clean state.
+    for (size_t i = 0; i < m_dynamicAll.size(); ++i) {
+        const int was = oldIndex[i];
+        if (was >= base && static_cast<size_t>(was) < oldDirty.size())
+            m_dirty[static_cast<size_t>(base) + i] = oldDirty[static_cast<size_t>(was)];
+        const AttrEntry& now = m_dynamicTable[i];
+        if (!(now.flags & AttrEntry::kValue)) continue;
+        for (const AttrEntry& old : oldEntries) {
+            if (old.attr != m_dynamicAll[i] || !(old.flags & AttrEntry::kValue)) continue;
+            m_stamps[now.state] = oldStamps[old.state];
+            m_volatile[now.state] = oldVolatile[old.state];
+        }
+    }
+    refreshRoots();
 }
 
 ZStatus NodeImpl::addDynamic(Attribute* a) {
@@ -143,31 +196,58 @@ ZStatus NodeImpl::addDynamic(Attribute* a) {
     if (a->ownerType)
         return ZStatus(ZS::kFailure, "attribute '" + a->longName + "' belongs to node type '" +
                                          a->ownerType->name + "'");
-    std::vector<Attribute*> tree;
-    relatedAttributes(a, tree);
+    if (a->dynamicNode == this)
+        return ZStatus(ZS::kFailure,
+                       "attribute '" + a->longName + "' is already on node '" + name + "'");
+    if (a->dynamicNode)
+        return ZStatus(ZS::kFailure, "attribute '" + a->longName +
+                                         "' is a dynamic attribute of node '" +
+                                         a->dynamicNode->name + "'");
+    // The tree in pre-order (the compound, then each child and what is below
+    // it, in order), as a type lists its attributes.
+    std::vector<Attribute*> tree{a};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        size_t at = i + 1;
+        for (auto& c : tree[i]->children)
+            if (std::find(tree.begin(), tree.end(), c.get()) == tree.end())
+                tree.insert(tree.begin() + static_cast<long>(at++), c.get());
+    }
+    // Every name of the tree must be free on the node, and differ from the
+    // names of the tree's other attributes.
+    std::vector<std::pair<const Attribute*, std::string>> names;
     for (Attribute* t : tree) {
+        if (t->dynamicNode || t->ownerType)
+            return ZStatus(ZS::kFailure, "attribute '" + t->longName + "' of '" + a->longName +
+                                             "' is already on a node or type");
         for (const std::string& n : {t->longName, t->shortName}) {
             if (n.empty()) continue;
-            if (findAttribute(n))
+            const bool twice = std::any_of(names.begin(), names.end(), [&](const auto& other) {
+                return other.first != t && other.second == n;
+            });
+            if (findAttribute(n) || twice)
                 return ZStatus(ZS::kFailure,
                                "node '" + name + "' already has an attribute named '" + n + "'");
+            names.emplace_back(t, n);
         }
-        if (owns(t))
-            return ZStatus(ZS::kFailure,
-                           "attribute '" + t->longName + "' is already on node '" + name + "'");
     }
-    a->dynamic = true;
+    materializeRoots();
+    const std::vector<uint32_t> oldStamps = m_stamps;
+    const std::vector<uint8_t> oldVolatile = m_volatile;
+    const std::vector<AttrEntry> oldEntries = m_dynamicTable;
     a->layoutAsRoot();
     m_dynamic.emplace_back(a);
     for (Attribute* t : tree) {
+        t->dynamic = true;
+        t->dynamicNode = this;
+        t->syncOwner();
         m_dynamicAll.push_back(t);
         if (t->storageRoot == t) {
-            m_dynamicRoots.push_back(t);
-            m_slots.emplace_back();
-            initSlot(m_slots.back(), t);
+            m_dynamicSlots.push_back(std::make_unique<Slot>());
+            initSlot(*m_dynamicSlots.back(), t);
         }
     }
-    resizeState();
+    rebuildDynamicTable(oldStamps, oldVolatile, oldEntries);
+    ++m_layoutVersion;
     return ZS::kSuccess;
 }
 
@@ -183,60 +263,62 @@ ZStatus NodeImpl::removeDynamic(Attribute* a) {
         return std::find(tree.begin(), tree.end(), x) != tree.end();
     };
     // Connections into or out of the attribute go with it.
+    bool lostIncoming = false;
     for (size_t i = incoming.size(); i-- > 0;) {
         Connection* c = incoming[i];
         if (inTree(c->dstAttr)) {
             auto& out = c->src->outgoing;
             out.erase(std::remove(out.begin(), out.end(), c), out.end());
-            incoming.erase(incoming.begin() + i);
+            incoming.erase(incoming.begin() + static_cast<long>(i));
             delete c;
+            lostIncoming = true;
         }
     }
     for (size_t i = outgoing.size(); i-- > 0;) {
         Connection* c = outgoing[i];
         if (inTree(c->srcAttr)) {
-            auto& in = c->dst->incoming;
+            NodeImpl* peer = c->dst;
+            auto& in = peer->incoming;
             in.erase(std::remove(in.begin(), in.end(), c), in.end());
-            outgoing.erase(outgoing.begin() + i);
+            outgoing.erase(outgoing.begin() + static_cast<long>(i));
             delete c;
+            if (peer != this) peer->connectionsChanged();
+            lostIncoming = lostIncoming || peer == this;
         }
     }
+    if (lostIncoming) connectionsChanged();
     // Drop the slots and the state of the tree; indices after it shift down.
-    for (size_t r = 0; r < m_dynamicRoots.size();) {
-        if (inTree(m_dynamicRoots[r])) {
-            Slot& s = m_slots[type->roots.size() + r];
-            releaseSlot(s);
-            m_slots.erase(m_slots.begin() + static_cast<long>(type->roots.size() + r));
-            m_dynamicRoots.erase(m_dynamicRoots.begin() + static_cast<long>(r));
+    size_t r = 0;
+    for (Attribute* t : m_dynamicAll) {
+        if (t->storageRoot != t) continue;
+        if (inTree(t)) {
+            releaseSlot(*m_dynamicSlots[r]);
+            m_dynamicSlots.erase(m_dynamicSlots.begin() + static_cast<long>(r));
         } else {
             ++r;
         }
     }
-    std::vector<uint8_t> dirty(m_dirty.begin(),
-                               m_dirty.begin() + static_cast<long>(type->attributes.size()));
+    materializeRoots();
+    const std::vector<uint32_t> oldStamps = m_stamps;
+    const std::vector<uint8_t> oldVolatile = m_volatile;
+    const std::vector<AttrEntry> oldEntries = m_dynamicTable;
     std::vector<Attribute*> kept;
-    for (size_t i = 0; i < m_dynamicAll.size(); ++i) {
-        if (inTree(m_dynamicAll[i])) continue;
-        kept.push_back(m_dynamicAll[i]);
-        dirty.push_back(m_dirty[type->attributes.size() + i]);
-    }
+    for (Attribute* t : m_dynamicAll)
+        if (!inTree(t)) kept.push_back(t);
     m_dynamicAll = kept;
-    m_dirty = dirty;
-    m_visit.assign(m_dirty.size(), 0);
-    a->dynamic = false;
+    for (Attribute* t : tree) {
+        t->dynamic = false;
+        t->dynamicNode = nullptr;
+        t->index = -1;
+        t->syncOwner();
+    }
+    rebuildDynamicTable(oldStamps, oldVolatile, oldEntries);
     m_dynamic.erase(it);
+    ++m_layoutVersion;
     return ZS::kSuccess;
 }
 
 // --- storage ----------------------------------------------------------------
-
-Slot* NodeImpl::dynamicSlotFor(const Attribute* a) {
-    const Attribute* root = a->storageRoot;
-    if (!root) return nullptr;
-    for (size_t i = 0; i < m_dynamicRoots.size(); ++i)
-        if (m_dynamicRoots[i] == root) return &m_slots[type->roots.size() + i];
-    return nullptr;
-}
 
 Element* NodeImpl::findElement(Slot& slot, uint32_t index) {
     auto it = std::lower_bound(slot.elements.begin(), slot.elements.end(), index,
@@ -256,24 +338,29 @@ Element& NodeImpl::ensureElement(Slot& slot, uint32_t index) {
     // A new element of a computed array starts dirty.
     for (int i = 0; i < slot.root->subtreeSize; ++i)
         e.dirty[static_cast<size_t>(i)] = slot.root->computed ? 1 : 0;
-    return *slot.elements.insert(it, std::move(e));
+    ++m_layoutVersion;
+    Element& made = *slot.elements.insert(it, std::move(e));
+    slot.sync();
+    return made;
 }
 
 unsigned char* NodeImpl::valuePtr(Attribute* a, int element, bool create) {
-    Slot* slot = slotFor(a);
+    const AttrEntry* e = entry(a);
+    if (!e) return nullptr;
+    Slot* slot = slotAt(*e);
     if (!slot) return nullptr;
-    if (!slot->root->isArray()) return slot->data.data() + a->offset;
+    if (e->flags & AttrEntry::kValue) return slot->data.data() + e->offset;
     if (element < 0) {
         // A child of an array without an element: the first element stands in.
         if (slot->elements.empty()) return nullptr;
         return slot->elements.front().data.data() + a->offset;
     }
-    Element* e = findElement(*slot, static_cast<uint32_t>(element));
-    if (!e) {
+    Element* el = findElement(*slot, static_cast<uint32_t>(element));
+    if (!el) {
         if (!create) return nullptr;
-        e = &ensureElement(*slot, static_cast<uint32_t>(element));
+        el = &ensureElement(*slot, static_cast<uint32_t>(element));
     }
-    return e->data.data() + a->offset;
+    return el->data.data() + a->offset;
 }
 
 bool NodeImpl::removeElement(Attribute* array, uint32_t index) {
@@ -282,6 +369,7 @@ bool NodeImpl::removeElement(Attribute* array, uint32_t index) {
     auto it = std::find_if(slot->elements.begin(), slot->elements.end(),
                            [&](const Element& e) { return e.index == index; });
     if (it == slot->elements.end()) return false;
+    bool lostIncoming = false;
     for (size_t i = incoming.size(); i-- > 0;) {
         Connection* c = incoming[i];
         if (c->dstAttr->storageRoot == slot->root && c->dstIndex == static_cast<int>(index)) {
@@ -289,19 +377,26 @@ bool NodeImpl::removeElement(Attribute* array, uint32_t index) {
             out.erase(std::remove(out.begin(), out.end(), c), out.end());
             incoming.erase(incoming.begin() + static_cast<long>(i));
             delete c;
+            lostIncoming = true;
         }
     }
     for (size_t i = outgoing.size(); i-- > 0;) {
         Connection* c = outgoing[i];
         if (c->srcAttr->storageRoot == slot->root && c->srcIndex == static_cast<int>(index)) {
-            auto& in = c->dst->incoming;
+            NodeImpl* peer = c->dst;
+            auto& in = peer->incoming;
             in.erase(std::remove(in.begin(), in.end(), c), in.end());
             outgoing.erase(outgoing.begin() + static_cast<long>(i));
             delete c;
+            if (peer != this) peer->connectionsChanged();
+            lostIncoming = lostIncoming || peer == this;
         }
     }
+    if (lostIncoming) connectionsChanged();
     releaseData(slot->root, it->data.data());
     slot->elements.erase(it);
+    slot->sync();
+    ++m_layoutVersion;
     return true;
 }
 
@@ -314,50 +409,58 @@ void NodeImpl::truncateElements(Attribute* array, uint32_t count) {
 
 // --- clean state ------------------------------------------------------------
 
-void NodeImpl::setBitSlow(const Attribute* a, int element, bool dirty) {
-    const int idx = attrIndex(a);
-    if (idx < 0) return;
-    const Attribute* root = a->storageRoot;
-    if (root && root->isArray()) {
-        Slot* slot = slotFor(a);
-        if (slot) {
-            if (element >= 0) {
-                if (Element* e = findElement(*slot, static_cast<uint32_t>(element)))
-                    e->dirty[static_cast<size_t>(a->subIndex)] = dirty;
-            } else {
-                for (Element& e : slot->elements) e.dirty[static_cast<size_t>(a->subIndex)] = dirty;
-            }
+void NodeImpl::setBit(const Attribute* a, int element, bool dirty) {
+    const AttrEntry* e = entry(a);
+    if (!e) return;
+    if (e->flags & AttrEntry::kValue) {
+        if (dirty) {
+            // The root's own stamp may be answering for this one: hand the
+            // state back to the stamps first.
+            if (m_rootStamps[e->root] >= epoch)
+                if (const AttrEntry* top = entry(a->storageRoot)) materializeRoot(*top);
+            m_stamps[e->state] = 0;
+        } else {
+            m_stamps[e->state] = cleanStamp(e->state);
         }
-        // The array as a whole is dirty when any element is.
-        if (dirty || element < 0) m_dirty[static_cast<size_t>(idx)] = dirty;
         return;
     }
-    m_dirty[static_cast<size_t>(idx)] = dirty;
+    setBitInArray(a, *e, element, dirty);
+}
+
+void NodeImpl::setBitInArray(const Attribute* a, const AttrEntry& e, int element, bool dirty) {
+    Slot* slot = slotAt(e);
+    if (!slot) return;
+    if (element >= 0) {
+        if (Element* el = findElement(*slot, static_cast<uint32_t>(element)))
+            el->dirty[static_cast<size_t>(a->subIndex)] = dirty;
+    } else {
+        for (Element& el : slot->elements) el.dirty[static_cast<size_t>(a->subIndex)] = dirty;
+    }
+    // The array as a whole is dirty when any element is.
+    if (dirty || element < 0) m_dirty[static_cast<size_t>(a->index)] = dirty;
 }
 
 bool NodeImpl::isDirtySlow(const Attribute* a, int element) const {
-    const int idx = attrIndex(a);
-    if (idx < 0) return false;
-    const Attribute* root = a->storageRoot;
-    if (root && root->isArray()) {
-        const Slot* slot = slotFor(a);
-        if (!slot) return false;
-        if (element >= 0) {
-            auto* self = const_cast<NodeImpl*>(this);
-            if (Element* e =
-                    self->findElement(*const_cast<Slot*>(slot), static_cast<uint32_t>(element)))
-                return e->dirty[static_cast<size_t>(a->subIndex)] != 0;
-            // An element a dirty computed array does not have yet may be made by
-            // its compute (an array built whole, for example): it waits for it.
-            return root->computed && root->ownerType == type &&
-                   m_dirty[static_cast<size_t>(attrIndex(root))] != 0;
-        }
-        if (a == root) return m_dirty[static_cast<size_t>(idx)] != 0;
-        for (const Element& e : slot->elements)
-            if (e.dirty[static_cast<size_t>(a->subIndex)]) return true;
-        return false;
+    const AttrEntry* e = entry(a);
+    if (!e) return false;
+    if (e->flags & AttrEntry::kValue) return stampDirty(*e);
+    const Slot* slot = const_cast<NodeImpl*>(this)->slotAt(*e);
+    if (!slot) return false;
+    const Attribute* root = slot->root;
+    if (element >= 0) {
+        auto* self = const_cast<NodeImpl*>(this);
+        if (Element* el =
+                self->findElement(*const_cast<Slot*>(slot), static_cast<uint32_t>(element)))
+            return el->dirty[static_cast<size_t>(a->subIndex)] != 0;
+        // An element a dirty computed array does not have yet may be made by
+        // its compute (an array built whole, for example): it waits for it.
+        return root->computed && root->ownerType == type &&
+               m_dirty[static_cast<size_t>(root->index)] != 0;
     }
-    return m_dirty[static_cast<size_t>(idx)] != 0;
+    if (a == root) return m_dirty[static_cast<size_t>(a->index)] != 0;
+    for (const Element& el : slot->elements)
+        if (el.dirty[static_cast<size_t>(a->subIndex)]) return true;
+    return false;
 }
 
 void NodeImpl::setSubtree(Attribute* a, int element, bool dirty) {
@@ -385,7 +488,7 @@ void NodeImpl::markDirty(Attribute* a, int element) {
         setBit(a->storageRoot, -1, true);
 }
 
-void NodeImpl::markClean(Attribute* a, int element) {
+void NodeImpl::markCleanSlow(Attribute* a, int element) {
     setBit(a, element, false);
     setSubtree(a, element, false);
     // An array is clean again once none of its elements is dirty.
@@ -396,28 +499,125 @@ void NodeImpl::markClean(Attribute* a, int element) {
         if (slot)
             for (const Element& e : slot->elements)
                 for (uint8_t d : e.dirty) any = any || d;
-        if (!any) m_dirty[static_cast<size_t>(attrIndex(root))] = 0;
+        if (!any && owns(root)) m_dirty[static_cast<size_t>(root->index)] = 0;
     }
 }
 
-void NodeImpl::markAllDirty() {
-    for (Attribute* a : type->computedAttrs) setBit(a, -1, true);
-    for (Connection* c : incoming) markDirty(c->dstAttr, c->dstIndex);
+void NodeImpl::materializeRoot(const AttrEntry& top) {
+    uint32_t& r = m_rootStamps[top.state];
+    if (r >= epoch)
+        for (uint32_t i = 0; i < top.stateCount; ++i) m_stamps[top.state + i] = epoch;
+    r = 0;
+}
+
+void NodeImpl::materializeRoots() {
+    for (const AttrEntry& e : type->table)
+        if (e.flags & AttrEntry::kTop) materializeRoot(e);
+    for (const AttrEntry& e : m_dynamicTable)
+        if (e.flags & AttrEntry::kTop) materializeRoot(e);
+}
+
+void NodeImpl::refreshRoots() {
+    m_rootData.assign(m_stamps.size(), nullptr);
+    m_rootVolatile.assign(m_stamps.size(), 0);
+    auto refresh = [this](const AttrEntry& e) {
+        if (!(e.flags & AttrEntry::kTop)) return;
+        Slot* slot = slotAt(e);
+        m_rootData[e.state] = slot ? slot->data.data() : nullptr;
+        bool all = true;
+        for (uint32_t i = 0; i < e.stateCount; ++i) all = all && m_volatile[e.state + i];
+        m_rootVolatile[e.state] = all;
+    };
+    for (const AttrEntry& e : type->table) refresh(e);
+    for (const AttrEntry& e : m_dynamicTable) refresh(e);
+    m_arrays.assign(m_slots.size(), nullptr);
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].root && m_slots[i].root->isArray()) m_arrays[i] = &m_slots[i];
+    NodeHead::type = type;
+    table = type->table.data();
+    NodeHead::arrayDirty = m_dirty.data();
+    arrays = m_arrays.data();
+    stamps = m_stamps.data();
+    rootStamps = m_rootStamps.data();
+    rootVolatile = m_rootVolatile.data();
+    rootData = m_rootData.data();
+}
+
+void NodeImpl::connectionsChanged() {
+    materializeRoots();
+    std::vector<uint8_t> now(m_stamps.size(), 0);
+    std::copy(type->computedStates.begin(), type->computedStates.end(), now.begin());
+    m_replay.clear();
+    for (Attribute* a : type->computedInArrays) m_replay.push_back({a, -1, true});
+    for (Connection* c : incoming) {
+        const AttrEntry* e = entry(c->dstAttr);
+        if (!e) continue;
+        if (!e->plain()) {
+            m_replay.push_back({c->dstAttr, c->dstIndex, false});
+            continue;
+        }
+        std::fill(now.begin() + e->state, now.begin() + e->state + e->stateCount, 1);
+        for (Attribute* p = c->dstAttr->parent; p; p = p->parent)
+            if (const AttrEntry* pe = entry(p); pe && (pe->flags & AttrEntry::kValue))
+                now[pe->state] = 1;
+    }
+    // Attributes that join or leave the reset keep their clean state.
+    for (size_t i = 0; i < now.size(); ++i) {
+        uint32_t& s = m_stamps[i];
+        if (m_volatile[i] && !now[i]) s = s >= epoch ? kSteady : 0;
+        if (!m_volatile[i] && now[i]) s = s == 0 ? 0 : epoch;
+    }
+    m_volatile = std::move(now);
+    refreshRoots();
+    ++m_layoutVersion;
+}
+
+void NodeImpl::rebaseEpoch() {
+    materializeRoots();
+    for (uint32_t& s : m_stamps)
+        if (s != kSteady) s = s >= epoch ? 1 : 0;
+    epoch = 1;
+}
+
+void NodeImpl::setSampleEpochForTest(uint32_t value) {
+    materializeRoots();
+    for (size_t i = 0; i < m_stamps.size(); ++i)
+        if (m_volatile[i]) m_stamps[i] = m_stamps[i] >= epoch ? value : 0;
+    epoch = value;
+}
+
+void NodeImpl::replayReset() {
+    for (const Reset& r : m_replay) {
+        if (r.whole)
+            setBit(r.attr, -1, true);
+        else
+            markDirty(r.attr, r.element);
+    }
 }
 
 // --- evaluation -------------------------------------------------------------
 
 namespace {
+
 bool elementMatches(int a, int b) {
     return a < 0 || b < 0 || a == b;
 }
+
+/// Whether a change of one attribute's value changes the other's: the same
+/// attribute, or one above the other.
+bool related(const Attribute* x, const Attribute* y) {
+    if (x == y) return true;
+    if (x->storageRoot == y->storageRoot) return x->containsInRoot(y) || y->containsInRoot(x);
+    return x->isDescendantOf(y) || y->isDescendantOf(x);
+}
+
 }  // namespace
 
 bool NodeImpl::pull(Attribute* a, int element) {
     bool pulled = false;
     for (Connection* c : incoming) {
         Attribute* d = c->dstAttr;
-        if (!(d == a || a->isDescendantOf(d) || d->isDescendantOf(a))) continue;
+        if (!related(d, a)) continue;
         // Element indices matter only inside the same array.
         if (d->storageRoot == a->storageRoot && d->storageRoot->isArray() &&
             !elementMatches(element, c->dstIndex))
@@ -426,28 +626,49 @@ bool NodeImpl::pull(Attribute* a, int element) {
         if (!isDirty(d, c->dstIndex)) continue;
         NodeImpl* src = c->src;
         src->evaluate(c->srcAttr, c->srcIndex);
-        unsigned char* from = src->valuePtr(c->srcAttr, c->srcIndex, false);
-        unsigned char* to = valuePtr(d, c->dstIndex, true);
-        if (from && to) copyByPosition(c->srcAttr, from, d, to);
+        // Evaluating the source may have made or removed elements: look where
+        // the values are only when a layout moved.
+        if (c->fromVersion != src->layoutVersion() || c->toVersion != m_layoutVersion) {
+            c->from = src->valuePtr(c->srcAttr, c->srcIndex, false);
+            c->to = valuePtr(d, c->dstIndex, true);
+            c->fromVersion = src->layoutVersion();
+            c->toVersion = m_layoutVersion;
+        }
+        if (c->from && c->to) c->copy.copy(c->from, c->to);
         markClean(d, c->dstIndex);
     }
     return pulled;
 }
 
-ZStatus NodeImpl::runCompute(Attribute* a, int element) {
-    for (const Active& act : m_computing)
-        if (act.attr == a && act.element == element)
-            return ZS::kSuccess;  // already running: use the stored value
-    m_computing.push_back({a, element});
-    ZPlug plug = ApiAccess::plug(handleOf(this), handleOf(a), element);
-    ZDataBlock block = ApiAccess::dataBlock(this);
-    ZStatus status;
+namespace {
+
+/// The plug-in's compute; nothing it throws leaves here.
+ZStatus callCompute(ZPxNode* user, const ZPlug& plug, ZDataBlock& block, const NodeImpl& node,
+                    const Attribute* a) {
     try {
-        status = user ? user->compute(plug, block) : ZStatus(ZS::kUnknownParameter);
+        return user ? user->compute(plug, block) : ZStatus(ZS::kUnknownParameter);
     } catch (...) {
-        status =
-            ZStatus(ZS::kFailure, "compute of '" + name + "." + a->path() + "' threw an exception");
+        return ZStatus(ZS::kFailure,
+                       "compute of '" + node.name + "." + a->path() + "' threw an exception");
     }
+}
+
+}  // namespace
+
+ZStatus NodeImpl::runCompute(Attribute* a, int element) {
+    // Reading a plug whose compute is running gets the stored value.
+    bool running = false;
+    for (const Active& act : m_computing)
+        running = running || (act.attr == a && act.element == element);
+    if (!running) m_computing.push_back({a, element});
+    // The plug refers to the node and the attribute without holding them: the
+    // node is held here and the attribute by its type.
+    const Ref<NodeImpl> keep(refCount() ? this : nullptr);
+    ZDataBlock block = ApiAccess::dataBlock(this);
+    ZStatus status =
+        running ? ZStatus(ZS::kSuccess)
+                : callCompute(user, ApiAccess::borrowedPlug(this, a, element), block, *this, a);
+    if (running) return status;
     m_computing.pop_back();
     ++computeCount;
     if (status == ZS::kSuccess && isDirty(a, element)) {
@@ -458,8 +679,8 @@ ZStatus NodeImpl::runCompute(Attribute* a, int element) {
     return status;
 }
 
-ZStatus NodeImpl::evaluateDirty(Attribute* a, int element) {
-    if (pull(a, element)) {
+ZStatus NodeImpl::evaluateConnected(Attribute* a, int element) {
+    if (!incoming.empty() && pull(a, element)) {
         markClean(a, element);
         return ZS::kSuccess;
     }

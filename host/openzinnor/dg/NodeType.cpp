@@ -14,6 +14,7 @@ NodeType::~NodeType() {
         if (a->ownerType == this) {
             a->ownerType = nullptr;
             a->index = -1;
+            a->syncOwner();
         }
     }
 }
@@ -54,6 +55,7 @@ ZStatus NodeType::addOne(Attribute* a) {
         }
     }
     a->ownerType = this;
+    a->syncOwner();
     a->index = static_cast<int>(attributes.size());
     attributes.emplace_back(a);
     if (a->parent && a->parent->ownerType != this) m_heldParents.emplace_back(a->top());
@@ -104,6 +106,60 @@ void relatedAttributes(Attribute* a, std::vector<Attribute*>& out) {
     }
 }
 
+namespace {
+
+struct EntryContext {
+    const NodeType* type;
+    const NodeImpl* node;
+    int indexBase;
+    uint8_t extraFlags;
+    std::vector<AttrEntry>& table;
+};
+
+void entriesOf(Attribute* root, Attribute* a, uint32_t slot, uint32_t base, EntryContext& cx) {
+    for (auto& c : a->children)
+        if (!c->isArray()) entriesOf(root, c.get(), slot, base, cx);
+    // A child another type took is laid out here but answers there.
+    const bool mine = cx.type ? a->ownerType == cx.type : a->dynamicNode == cx.node;
+    if (!mine || a->index < cx.indexBase ||
+        static_cast<size_t>(a->index - cx.indexBase) >= cx.table.size())
+        return;
+    AttrEntry& e = cx.table[static_cast<size_t>(a->index - cx.indexBase)];
+    e.attr = a;
+    e.offset = a->offset;
+    e.slot = slot;
+    e.reader = a->reader;
+    e.flags = cx.extraFlags;
+    if (root->isArray()) {
+        e.flags |= AttrEntry::kInArray;
+        if (a == root) e.flags |= AttrEntry::kArray;
+    } else {
+        e.flags |= AttrEntry::kValue;
+        if (a == root) e.flags |= AttrEntry::kTop;
+        e.state = base + static_cast<uint32_t>(a->subIndex);
+        e.stateCount = static_cast<uint32_t>(a->subtreeSize);
+        e.root = base;
+    }
+    if (a->arrayBelow) e.flags |= AttrEntry::kArrayBelow;
+    if (a->kind == AttrKind::Typed) e.flags |= AttrEntry::kTyped;
+    if (a->computed) e.flags |= AttrEntry::kComputed;
+}
+
+}  // namespace
+
+uint32_t buildEntries(const std::vector<Attribute*>& roots, uint32_t firstSlot, uint32_t firstState,
+                      const NodeType* type, const NodeImpl* node, int indexBase, uint8_t extraFlags,
+                      std::vector<AttrEntry>& table) {
+    EntryContext cx{type, node, indexBase, extraFlags, table};
+    uint32_t next = firstState;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        Attribute* r = roots[i];
+        entriesOf(r, r, firstSlot + static_cast<uint32_t>(i), next, cx);
+        if (!r->isArray()) next += static_cast<uint32_t>(r->subtreeSize);
+    }
+    return next;
+}
+
 void NodeType::finalize() {
     if (finalized) return;
     // Children whose compound was never added bring it along, so that every
@@ -137,6 +193,18 @@ void NodeType::finalize() {
     computedAttrs.clear();
     for (auto& a : attributes)
         if (a->computed) computedAttrs.push_back(a.get());
+
+    table.assign(attributes.size(), AttrEntry());
+    stateCount = buildEntries(roots, 0, 0, this, nullptr, 0, 0, table);
+    computedStates.assign(stateCount, 0);
+    computedInArrays.clear();
+    for (const AttrEntry& e : table) {
+        if (!e.attr || !attributeOf(e)->computed) continue;
+        if (e.flags & AttrEntry::kInArray)
+            computedInArrays.push_back(attributeOf(e));
+        else
+            computedStates[e.state] = 1;
+    }
 
     // Dirty closures: from the changed attribute and its relatives, follow the
     // declared dependencies; every target and its relatives is dirtied and counts

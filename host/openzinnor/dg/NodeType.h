@@ -5,8 +5,10 @@
 #include "dg/Attribute.h"
 
 #include <Foundation/ZStatus.h>
+#include <OpenZinnor/ZDataHandle.h>
 #include <OpenZinnor/ZPxNode.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 namespace zinnor {
 
 class PluginRecord;
+class NodeImpl;
 
 /// Who registered something, with the texts of the plug-in function set used.
 struct Owner {
@@ -22,6 +25,17 @@ struct Owner {
     std::string version;
     std::string apiVersion;
 };
+
+/// What the evaluation path needs of one attribute on a node, found once when
+/// the type is finalised (and, for a node's dynamic attributes, when they are
+/// added): where its value and its clean state live, and how handles read it.
+/// The layout is the SDK's, so that inline members can read it.
+using AttrEntry = ValueEntry;
+
+/// The attribute of an entry.
+inline Attribute* attributeOf(const AttrEntry& e) {
+    return attributeFrom(e.attr);
+}
 
 class NodeType {
   public:
@@ -46,6 +60,16 @@ class NodeType {
     std::vector<std::pair<Attribute*, Attribute*>> affectsPairs;  ///< in declaration order
     std::vector<Attribute*> roots;                                ///< storage roots, by slot
     std::vector<Attribute*> computedAttrs;  ///< every attribute `computed` is true for
+    /// The computed attributes stored in array elements (the per-sample reset
+    /// dirties them one by one; the others through the node's sample epoch).
+    std::vector<Attribute*> computedInArrays;
+    /// The evaluation table, one entry per attribute by index (dense; a node's
+    /// dynamic attributes continue the indices in a table of the node's own).
+    std::vector<AttrEntry> table;
+    /// Clean stamps a node of the type keeps for its attributes outside arrays.
+    uint32_t stateCount = 0;
+    /// By stamp: whether the attribute there is computed.
+    std::vector<uint8_t> computedStates;
     bool finalized = false;
 
     /// What a change of attribute i dirties, derived from the declared
@@ -74,5 +98,14 @@ class NodeType {
 
 /// The relatives whose values change with `a`: itself, its ancestors and its descendants.
 void relatedAttributes(Attribute* a, std::vector<Attribute*>& out);
+
+/// Fills the entries of the attributes in `roots` (laid out storage roots, in
+/// slot order from `firstSlot`) that belong to `type` (or, with no type, are
+/// dynamic attributes of `node`), giving the stamps of those outside arrays
+/// consecutive numbers from `firstState`. Entries go to `table` at each
+/// attribute's index less `indexBase`. Returns the next free stamp.
+uint32_t buildEntries(const std::vector<Attribute*>& roots, uint32_t firstSlot, uint32_t firstState,
+                      const NodeType* type, const NodeImpl* node, int indexBase, uint8_t extraFlags,
+                      std::vector<AttrEntry>& table);
 
 }  // namespace zinnor

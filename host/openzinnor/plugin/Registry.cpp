@@ -131,6 +131,12 @@ ZStatus Registry::registerNode(const Owner& owner, const std::string& name, unsi
         }
         m_current = previous;
     }
+    if (kind == ZPxNode::kLocatorNode && addLocatorAttributes) {
+        NodeType* previous = m_current;
+        m_current = t;
+        addLocatorAttributes();
+        m_current = previous;
+    }
     t->finalize();
     record(op, name, true);
     if (!initialized) {

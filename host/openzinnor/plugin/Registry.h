@@ -110,6 +110,10 @@ class Registry {
     /// The type whose `initialize` is running, the target of addAttribute and attributeAffects.
     NodeType* currentType() const { return m_current; }
 
+    /// Adds what the host gives every locator type (its DAG attributes); run
+    /// while a locator type initialises, after the plug-in's initialize.
+    std::function<void()> addLocatorAttributes;
+
     /// Whether a command name is taken by a host built-in (checked by registerCommand).
     std::function<bool(const std::string&)> isBuiltinCommand;
 

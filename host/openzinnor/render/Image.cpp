@@ -9,6 +9,7 @@
 #include <ImfIO.h>
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
+#include <ImfStringAttribute.h>
 #include <ImfVersion.h>
 #include <png.h>
 
@@ -115,13 +116,15 @@ class PngWriter {
     }
     const char* message() const { return m_state.message[0] ? m_state.message : "libpng failed"; }
 
-    /// Writes 8-bit RGBA rows; false on any libpng error.
-    bool write(png_uint_32 width, png_uint_32 height, png_bytep* rows) {
+    /// Writes 8-bit RGBA rows, after `textCount` text chunks; false on any libpng error.
+    bool write(png_uint_32 width, png_uint_32 height, png_bytep* rows, png_textp texts,
+               int textCount) {
         if (!m_png || !m_info) return false;
         if (setjmp(png_jmpbuf(m_png))) return false;
         png_set_write_fn(m_png, &m_state, pngWrite, pngFlush);
         png_set_IHDR(m_png, m_info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (textCount > 0) png_set_text(m_png, m_info, texts, textCount);
         png_write_info(m_png, m_info);
         png_write_image(m_png, rows);
         png_write_end(m_png, nullptr);
@@ -141,16 +144,25 @@ unsigned char toByte(float v) {
     return static_cast<unsigned char>(std::floor(v * 255.0f + 0.5f));
 }
 
-bool writePng(const Image& image, FILE* file, std::string& message) {
+bool writePng(const Image& image, const ImageTags& tags, FILE* file, std::string& message) {
     const size_t rowBytes = static_cast<size_t>(image.width) * 4;
     std::vector<unsigned char> bytes(rowBytes * static_cast<size_t>(image.height));
     std::vector<png_bytep> rows(static_cast<size_t>(image.height));
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = toByte(image.rgba[i]);
     for (int y = 0; y < image.height; ++y)
         rows[static_cast<size_t>(y)] = bytes.data() + rowBytes * static_cast<size_t>(y);
+    // Plain (uncompressed) text chunks before the image data, so that a reader
+    // finds them with the header.
+    std::vector<png_text> texts(tags.size());
+    for (size_t i = 0; i < tags.size(); ++i) {
+        texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        texts[i].key = const_cast<char*>(tags[i].name.c_str());
+        texts[i].text = const_cast<char*>(tags[i].value.c_str());
+        texts[i].text_length = tags[i].value.size();
+    }
     PngWriter writer(file);
     if (!writer.write(static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-                      rows.data())) {
+                      rows.data(), texts.data(), static_cast<int>(texts.size()))) {
         message = writer.message();
         return false;
     }
@@ -203,6 +215,15 @@ class PngReader {
         return true;
     }
 
+    /// The text chunks read so far (those before the image data, after header).
+    void texts(ImageTags& out) const {
+        png_textp text = nullptr;
+        int count = 0;
+        png_get_text(m_png, m_info, &text, &count);
+        for (int i = 0; i < count; ++i)
+            out.push_back({text[i].key ? text[i].key : "", text[i].text ? text[i].text : ""});
+    }
+
     /// Reads the image data and the chunks after it.
     bool rows(png_bytep* rowPointers) {
         if (setjmp(png_jmpbuf(m_png))) return false;
@@ -222,13 +243,15 @@ std::string tooLarge(int64_t w, int64_t h) {
            " pixels; at most " + std::to_string(kMaxImagePixels) + " pixels are read)";
 }
 
-bool readPng(FILE* file, Image& out, std::string& message) {
+bool readPng(FILE* file, Image& out, ImageTags& outTags, std::string& message) {
     PngReader reader(file);
     PngLayout layout;
     if (!reader.header(layout)) {
         message = reader.message();
         return false;
     }
+    ImageTags tags;
+    reader.texts(tags);
     if (int64_t(layout.width) * int64_t(layout.height) > kMaxImagePixels) {
         message = tooLarge(layout.width, layout.height);
         return false;
@@ -255,6 +278,7 @@ bool readPng(FILE* file, Image& out, std::string& message) {
         for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = float(bytes[i]) / 255.0f;
     }
     out = std::move(image);
+    outTags = std::move(tags);
     return true;
 }
 
@@ -318,11 +342,13 @@ class ExrInput : public Imf::IStream {
     uint64_t m_size;
 };
 
-bool writeExr(const Image& image, FILE* file, const std::string& name, std::string& message) {
+bool writeExr(const Image& image, const ImageTags& tags, FILE* file, const std::string& name,
+              std::string& message) {
     ExrOutput stream(file, name);
     try {
         Imf::Header header(image.width, image.height);
         header.compression() = Imf::ZIP_COMPRESSION;
+        for (const ImageTag& tag : tags) header.insert(tag.name, Imf::StringAttribute(tag.value));
         const char* names[4] = {"R", "G", "B", "A"};
         Imf::FrameBuffer frame;
         const size_t xStride = 4 * sizeof(float);
@@ -347,7 +373,8 @@ bool writeExr(const Image& image, FILE* file, const std::string& name, std::stri
     return true;
 }
 
-bool readExr(FILE* file, uint64_t size, const std::string& name, Image& out, std::string& message) {
+bool readExr(FILE* file, uint64_t size, const std::string& name, Image& out, ImageTags& outTags,
+             std::string& message) {
     try {
         // The stream starts over at the beginning, before the magic number already looked at.
         ExrInput stream(file, size, name);
@@ -391,7 +418,12 @@ bool readExr(FILE* file, uint64_t size, const std::string& name, Image& out, std
         if (gray)
             for (size_t i = 0; i < image.rgba.size(); i += 4)
                 image.rgba[i + 1] = image.rgba[i + 2] = image.rgba[i];
+        ImageTags tags;
+        for (auto a = header.begin(); a != header.end(); ++a)
+            if (const auto* text = dynamic_cast<const Imf::StringAttribute*>(&a.attribute()))
+                tags.push_back({a.name(), text->value()});
         out = std::move(image);
+        outTags = std::move(tags);
         return true;
     } catch (const std::exception& e) {
         message = e.what();
@@ -403,9 +435,37 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
+bool printable(const std::string& text, bool spaces) {
+    for (char c : text)
+        if (c < (spaces ? 0x20 : 0x21) || c > 0x7e) return false;
+    return true;
+}
+
 }  // namespace
 
+std::string tagProblem(const ImageTags& tags, bool exr) {
+    const Imf::Header plain(1, 1);
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const ImageTag& tag = tags[i];
+        if (tag.name.empty() || tag.name.size() > 79 || !printable(tag.name, false))
+            return "the tag name '" + tag.name +
+                   "' must be 1 to 79 printable ASCII characters without spaces";
+        if (tag.value.size() > 4096 || !printable(tag.value, true))
+            return "the value of tag '" + tag.name +
+                   "' must be at most 4096 printable ASCII characters";
+        for (size_t j = 0; j < i; ++j)
+            if (tags[j].name == tag.name) return "the tag '" + tag.name + "' is given twice";
+        if (exr && plain.find(tag.name) != plain.end())
+            return "the tag name '" + tag.name + "' is one of the OpenEXR header's own";
+    }
+    return "";
+}
+
 ZStatus writeImage(const Image& image, const std::string& path) {
+    return writeImage(image, path, ImageTags());
+}
+
+ZStatus writeImage(const Image& image, const std::string& path, const ImageTags& tags) {
     const std::string what = "cannot write image '" + path + "': ";
     const std::string ext = lowerExtension(path);
     if (ext != ".png" && ext != ".exr") {
@@ -418,17 +478,24 @@ ZStatus writeImage(const Image& image, const std::string& path) {
     if (image.rgba.size() !=
         static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         return failure(what + "the pixel data does not match the image size");
+    if (const std::string problem = tagProblem(tags, ext == ".exr"); !problem.empty())
+        return failure(what + problem);
 
     std::string message;
     AtomicFile temp(path, "writeImage");
     if (!temp.open(message)) return failure(what + message);
-    const bool written = ext == ".png" ? writePng(image, temp.file(), message)
-                                       : writeExr(image, temp.file(), path, message);
+    const bool written = ext == ".png" ? writePng(image, tags, temp.file(), message)
+                                       : writeExr(image, tags, temp.file(), path, message);
     if (!written || !temp.commit(message)) return failure(what + message);
     return ZStatus(ZS::kSuccess);
 }
 
 ZStatus readImage(const std::string& path, Image& image) {
+    ImageTags tags;
+    return readImage(path, image, tags);
+}
+
+ZStatus readImage(const std::string& path, Image& image, ImageTags& tags) {
     const std::string what = "cannot read image '" + path + "': ";
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return failure(what + systemError(errno));
@@ -441,11 +508,11 @@ ZStatus readImage(const std::string& path, Image& image) {
     const size_t got = std::fread(signature, 1, sizeof signature, file.get());
     std::string message;
     if (got == 8 && png_sig_cmp(signature, 0, 8) == 0) {
-        if (!readPng(file.get(), image, message)) return failure(what + message);
+        if (!readPng(file.get(), image, tags, message)) return failure(what + message);
         return ZStatus(ZS::kSuccess);
     }
     if (got >= 4 && Imf::isImfMagic(reinterpret_cast<const char*>(signature))) {
-        if (!readExr(file.get(), static_cast<uint64_t>(info.st_size), path, image, message))
+        if (!readExr(file.get(), static_cast<uint64_t>(info.st_size), path, image, tags, message))
             return failure(what + message);
         return ZStatus(ZS::kSuccess);
     }

@@ -10,34 +10,40 @@ namespace zinnor::render {
 
 namespace {
 
-Attribute* input(NodeImpl* n, const char* name, const Graph& graph) {
+/// Whether a connection feeds `a` (or an attribute above or below it) on `n`.
+bool fed(const NodeImpl* n, const Attribute* a) {
+    for (const Connection* c : n->incoming) {
+        const Attribute* d = c->dstAttr;
+        if (d == a || a->isDescendantOf(d) || d->isDescendantOf(a)) return true;
+    }
+    return false;
+}
+
+Attribute* input(NodeImpl* n, const char* name) {
     Attribute* a = n->findAttribute(name);
     if (!a || a->isArray()) return nullptr;
-    if (graph.incomingTo(PlugRef{n, a, -1})) return nullptr;  // a connection supplies it
+    if (fed(n, a)) return nullptr;  // a connection supplies it
     return a;
 }
 
-void writeLeaves(NodeImpl* n, Attribute* a, const float* values, size_t count) {
-    unsigned char* p = n->valuePtr(a, -1, true);
-    if (!p) return;
-    const size_t k = std::min(count, a->leaves.size());
-    for (size_t i = 0; i < k; ++i) {
-        const Leaf& leaf = a->leaves[i];
-        if (leaf.attribute->kind == AttrKind::Numeric || leaf.attribute->kind == AttrKind::Unit) {
-            ZFnNumericData::Type t = leaf.attribute->kind == AttrKind::Unit
-                                         ? ZFnNumericData::kDouble
-                                         : leaf.attribute->numericType;
-            if (t == ZFnNumericData::kFloat)
-                std::memcpy(p + leaf.offset, &values[i], sizeof(float));
-            else
-                writeNumber(p + leaf.offset, t, values[i]);
-        }
-    }
+/// The storage of a number input outside arrays, and its float plan.
+ResolvedValue resolved(NodeImpl* n, Attribute* a) {
+    ResolvedValue r;
+    if (!a) return r;
+    r.data = n->valuePtr(a, -1, true);
+    if (r.data) r.plan = FloatPlan(a);
+    return r;
 }
 
-void writeMatrix(NodeImpl* n, Attribute* a, const ZFloatMatrix& m) {
-    if (a->kind != AttrKind::Matrix) return;
-    unsigned char* p = n->valuePtr(a, -1, true);
+void write(const ResolvedValue& r, const float* values, size_t count) {
+    if (r.data) r.plan.write(r.data, values, count);
+}
+
+unsigned char* matrixAt(NodeImpl* n, Attribute* a) {
+    return (a && a->kind == AttrKind::Matrix) ? n->valuePtr(a, -1, true) : nullptr;
+}
+
+void writeMatrix(unsigned char* p, const Attribute* a, const ZFloatMatrix& m) {
     if (!p) return;
     if (a->matrixType == 0) {
         std::memcpy(p, m.matrix, sizeof(m.matrix));
@@ -47,7 +53,57 @@ void writeMatrix(NodeImpl* n, Attribute* a, const ZFloatMatrix& m) {
     }
 }
 
+/// Reads `count` floats through a resolved output (the last one repeated when
+/// the attribute has fewer); false when the node holds no value for it.
+bool read(const ResolvedValue& r, float* out, size_t count) {
+    if (!r.data) return false;
+    const size_t k = r.plan.read(r.data, out, count);
+    for (size_t i = k; i < count; ++i) out[i] = k ? out[k - 1] : 0.0f;
+    return true;
+}
+
+void resolveOutputs(Network& net) {
+    net.outputAt = resolved(net.root, net.output);
+    net.transparencyAt = resolved(net.root, net.transparency);
+    net.version = net.root->layoutVersion();
+}
+
 }  // namespace
+
+void resolveInputs(NodeInputs& ni) {
+    NodeImpl* n = ni.node;
+    // Which inputs a connection feeds may have changed too.
+    ni.normalCamera = input(n, "normalCamera");
+    ni.pointCamera = input(n, "pointCamera");
+    ni.rayDirection = input(n, "rayDirection");
+    ni.uvCoord = input(n, "uvCoord");
+    ni.filterSize = input(n, "filterSize");
+    ni.pointWorld = input(n, "pointWorld");
+    ni.pointObj = input(n, "pointObj");
+    ni.matrixObjectToWorld = input(n, "matrixObjectToWorld");
+    ni.matrixWorldToEye = input(n, "matrixWorldToEye");
+    ni.farPointCamera = input(n, "farPointCamera");
+    ni.farPointObj = input(n, "farPointObj");
+    ni.farPointWorld = input(n, "farPointWorld");
+    ni.normalCameraAt = resolved(n, ni.normalCamera);
+    ni.pointCameraAt = resolved(n, ni.pointCamera);
+    ni.rayDirectionAt = resolved(n, ni.rayDirection);
+    ni.uvCoordAt = resolved(n, ni.uvCoord);
+    ni.filterSizeAt = resolved(n, ni.filterSize);
+    ni.pointWorldAt = resolved(n, ni.pointWorld);
+    ni.pointObjAt = resolved(n, ni.pointObj);
+    ni.farPointCameraAt = resolved(n, ni.farPointCamera);
+    ni.farPointObjAt = resolved(n, ni.farPointObj);
+    ni.farPointWorldAt = resolved(n, ni.farPointWorld);
+    ni.matrixObjectToWorldAt = matrixAt(n, ni.matrixObjectToWorld);
+    ni.matrixWorldToEyeAt = matrixAt(n, ni.matrixWorldToEye);
+    ni.lightAt.clear();
+    if (ni.lightDataArray) {
+        for (int i : ni.lightIndices) ni.lightAt.push_back(n->valuePtr(ni.lightDataArray, i, true));
+        ni.lightPlan = FloatPlan(ni.lightDataArray);
+    }
+    ni.version = n->layoutVersion();  // after any element was made
+}
 
 bool readFloats(NodeImpl* n, Attribute* a, float* out, size_t count) {
     const unsigned char* p = n->valuePtr(a, -1, false);
@@ -81,18 +137,6 @@ std::unique_ptr<Network> networkFor(const Graph& graph, NodeImpl* group, const c
     for (NodeImpl* n : order) {
         NodeInputs ni;
         ni.node = n;
-        ni.normalCamera = input(n, "normalCamera", graph);
-        ni.pointCamera = input(n, "pointCamera", graph);
-        ni.rayDirection = input(n, "rayDirection", graph);
-        ni.uvCoord = input(n, "uvCoord", graph);
-        ni.filterSize = input(n, "filterSize", graph);
-        ni.pointWorld = input(n, "pointWorld", graph);
-        ni.pointObj = input(n, "pointObj", graph);
-        ni.matrixObjectToWorld = input(n, "matrixObjectToWorld", graph);
-        ni.matrixWorldToEye = input(n, "matrixWorldToEye", graph);
-        ni.farPointCamera = input(n, "farPointCamera", graph);
-        ni.farPointObj = input(n, "farPointObj", graph);
-        ni.farPointWorld = input(n, "farPointWorld", graph);
         if (Attribute* l = n->findAttribute("lightDataArray"); l && l->isArray() && l->lightData) {
             ni.lightDataArray = l;
             // The renderer's lights replace what was stored; connected elements stay.
@@ -111,8 +155,10 @@ std::unique_ptr<Network> networkFor(const Graph& graph, NodeImpl* group, const c
             }
             ni.lightIndices = connected;  // replaced below once the light count is known
         }
+        resolveInputs(ni);
         net->nodes.push_back(std::move(ni));
     }
+    resolveOutputs(*net);
     return net;
 }
 
@@ -126,41 +172,41 @@ void planLightIndices(Network& net, unsigned count) {
                 ni.lightIndices.push_back(i);
         for (int i : ni.lightIndices)
             ni.node->valuePtr(ni.lightDataArray, i, true);  // make them now, not per sample
+        resolveInputs(ni);
     }
+    resolveOutputs(net);
 }
 
 void setInputs(NodeInputs& ni, const Sample& s, const std::vector<LightValue>& lights,
                bool volume) {
     NodeImpl* n = ni.node;
+    if (ni.version != n->layoutVersion()) resolveInputs(ni);
     const float uv[2] = {s.u, s.v};
     const float fs[3] = {s.filter, s.filter, 0.0f};
-    if (ni.normalCamera) writeLeaves(n, ni.normalCamera, &s.normalCamera.x, 3);
-    if (ni.pointCamera) writeLeaves(n, ni.pointCamera, &s.pointCamera.x, 3);
-    if (ni.rayDirection) writeLeaves(n, ni.rayDirection, &s.rayDirection.x, 3);
-    if (ni.uvCoord) writeLeaves(n, ni.uvCoord, uv, 2);
-    if (ni.filterSize) writeLeaves(n, ni.filterSize, fs, 3);
-    if (ni.pointWorld) writeLeaves(n, ni.pointWorld, &s.pointWorld.x, 3);
-    if (ni.pointObj) writeLeaves(n, ni.pointObj, &s.pointObj.x, 3);
-    if (ni.matrixObjectToWorld && s.objectToWorld)
-        writeMatrix(n, ni.matrixObjectToWorld, *s.objectToWorld);
-    if (ni.matrixWorldToEye && s.worldToEye) writeMatrix(n, ni.matrixWorldToEye, *s.worldToEye);
+    write(ni.normalCameraAt, &s.normalCamera.x, 3);
+    write(ni.pointCameraAt, &s.pointCamera.x, 3);
+    write(ni.rayDirectionAt, &s.rayDirection.x, 3);
+    write(ni.uvCoordAt, uv, 2);
+    write(ni.filterSizeAt, fs, 3);
+    write(ni.pointWorldAt, &s.pointWorld.x, 3);
+    write(ni.pointObjAt, &s.pointObj.x, 3);
+    if (s.objectToWorld)
+        writeMatrix(ni.matrixObjectToWorldAt, ni.matrixObjectToWorld, *s.objectToWorld);
+    if (s.worldToEye) writeMatrix(ni.matrixWorldToEyeAt, ni.matrixWorldToEye, *s.worldToEye);
     if (volume) {
-        if (ni.farPointCamera) writeLeaves(n, ni.farPointCamera, &s.farCamera.x, 3);
-        if (ni.farPointObj) writeLeaves(n, ni.farPointObj, &s.farObj.x, 3);
-        if (ni.farPointWorld) writeLeaves(n, ni.farPointWorld, &s.farWorld.x, 3);
+        write(ni.farPointCameraAt, &s.farCamera.x, 3);
+        write(ni.farPointObjAt, &s.farObj.x, 3);
+        write(ni.farPointWorldAt, &s.farWorld.x, 3);
     }
-    if (ni.lightDataArray) {
-        for (size_t k = 0; k < ni.lightIndices.size() && k < lights.size(); ++k) {
-            unsigned char* p = n->valuePtr(ni.lightDataArray, ni.lightIndices[k], true);
-            if (!p) continue;
-            const LightValue& l = lights[k];
-            const float values[10] = {l.dir[0],       l.dir[1],       l.dir[2],  l.intensity[0],
-                                      l.intensity[1], l.intensity[2], l.ambient, l.diffuse,
-                                      l.specular,     l.shadow};
-            const auto& leaves = ni.lightDataArray->leaves;
-            for (size_t i = 0; i < leaves.size() && i < 10; ++i)
-                writeNumber(p + leaves[i].offset, leaves[i].attribute->numericType, values[i]);
-        }
+    const size_t lightCount = std::min(ni.lightAt.size(), lights.size());
+    for (size_t k = 0; k < lightCount; ++k) {
+        unsigned char* p = ni.lightAt[k];
+        if (!p) continue;
+        const LightValue& l = lights[k];
+        const float values[10] = {l.dir[0],       l.dir[1],       l.dir[2],  l.intensity[0],
+                                  l.intensity[1], l.intensity[2], l.ambient, l.diffuse,
+                                  l.specular,     l.shadow};
+        ni.lightPlan.write(p, values, 10);
     }
     // Every output is dirtied: some nodes declare no dependency on their sample inputs.
     n->markAllDirty();
@@ -170,11 +216,13 @@ void shadeNetwork(Network& net, const Sample& s, const std::vector<LightValue>& 
                   float color[3], float transparency[3], RenderStats& stats) {
     for (NodeInputs& ni : net.nodes) setInputs(ni, s, lights, volume);
     net.root->evaluate(net.output, -1);
-    if (!readFloats(net.root, net.output, color, 3)) color[0] = color[1] = color[2] = 0.0f;
+    if (net.version != net.root->layoutVersion()) resolveOutputs(net);
+    if (!read(net.outputAt, color, 3)) color[0] = color[1] = color[2] = 0.0f;
     transparency[0] = transparency[1] = transparency[2] = 0.0f;
     if (net.transparency) {
         net.root->evaluate(net.transparency, -1);
-        readFloats(net.root, net.transparency, transparency, 3);
+        if (net.version != net.root->layoutVersion()) resolveOutputs(net);
+        read(net.transparencyAt, transparency, 3);
     }
     ++stats.shadingSamples;
 }

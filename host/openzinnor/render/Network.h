@@ -16,8 +16,19 @@ namespace zinnor::render {
 
 struct RenderStats;
 
+/// Where a value the renderer writes or reads per sample lives, and how its
+/// leaves take floats: found once, used until the node's layout changes.
+struct ResolvedValue {
+    unsigned char* data = nullptr;
+    FloatPlan plan;
+};
+
 /// The sample inputs of one node of a shading network, found by long name; an
 /// input the node does not have, or that a connection feeds, stays null.
+/// Their storage is resolved once (`resolveInputs`) and again whenever the
+/// node's layout version moves (elements made or removed, connections or
+/// dynamic attributes changed); the pointers stay valid in a process forked
+/// after set-up, since shading reallocates no storage they point into.
 struct NodeInputs {
     NodeImpl* node = nullptr;
     Attribute* normalCamera = nullptr;
@@ -35,13 +46,25 @@ struct NodeInputs {
     Attribute* lightDataArray = nullptr;
     std::vector<int>
         lightIndices;  ///< where the scene's lights go (connected elements are left alone)
+
+    // Resolved storage, in the order of the attributes above.
+    uint64_t version = ~uint64_t(0);  ///< the node's layout version they were resolved at
+    ResolvedValue normalCameraAt, pointCameraAt, rayDirectionAt, uvCoordAt, filterSizeAt,
+        pointWorldAt, pointObjAt, farPointCameraAt, farPointObjAt, farPointWorldAt;
+    unsigned char* matrixObjectToWorldAt = nullptr;
+    unsigned char* matrixWorldToEyeAt = nullptr;
+    std::vector<unsigned char*> lightAt;  ///< by position in lightIndices
+    FloatPlan lightPlan;
 };
 
 struct Network {
     NodeImpl* root = nullptr;
     Attribute* output = nullptr;        ///< the root's plug connected to the shading group
     Attribute* transparency = nullptr;  ///< the root's "outTransparency", if it has one
-    std::vector<NodeInputs> nodes;
+    std::vector<NodeInputs> nodes;      ///< the root first
+    // Resolved storage of the outputs read per sample, as for NodeInputs.
+    uint64_t version = ~uint64_t(0);
+    ResolvedValue outputAt, transparencyAt;
 };
 
 /// One light's record as the shaders read it (camera space).
@@ -69,8 +92,13 @@ std::unique_ptr<Network> networkFor(const Graph& graph, NodeImpl* group, const c
 /// Places `count` lights at the lowest indices that no connection uses.
 void planLightIndices(Network& net, unsigned count);
 
+/// Finds the storage of a node's sample inputs again (networkFor and
+/// planLightIndices do it; setInputs does when the node's layout changed).
+void resolveInputs(NodeInputs& ni);
+
 /// Sets one node's sample inputs (the far points only for a volume) and dirties
-/// every output of the node.
+/// every output of the node: a block copy per input and one step of the node's
+/// sample epoch.
 void setInputs(NodeInputs& ni, const Sample& s, const std::vector<LightValue>& lights, bool volume);
 
 /// Evaluates a network for one sample: its colour and transparency.

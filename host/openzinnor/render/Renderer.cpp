@@ -184,10 +184,11 @@ class Tracer {
         }
     }
 
-    /// The surface sample of a hit on `o`.
-    void surfaceSample(const ShapeGeometry& o, const RTCRayHit& rh, const ZVector& origin,
+    /// The surface sample of a hit on `object`.
+    void surfaceSample(const Object& object, const RTCRayHit& rh, const ZVector& origin,
                        const ZVector& dir, Sample& s, float fp) const {
         const Camera& cam = m_scene.camera;
+        const ShapeGeometry& o = *object.geometry;
         const MeshGeometry& g = *o.mesh;
         const unsigned tri = rh.hit.primID;
         const float b1 = rh.hit.u, b2 = rh.hit.v, b0 = 1.0f - b1 - b2;
@@ -208,12 +209,12 @@ class Tracer {
             b0 * static_cast<float>(pts[vi[0]].z) + b1 * static_cast<float>(pts[vi[1]].z) +
                 b2 * static_cast<float>(pts[vi[2]].z));
         s.pointCamera = toFloat(timesPoint(pw, cam.worldToCamera));
-        const ZFloatVector* wn = o.worldNormals.get();
+        const ZFloatVector* gn = o.normals.get();
         const size_t ni[3] = {o.normalsPerVertex ? vi[0] : static_cast<size_t>(fv[0]),
                               o.normalsPerVertex ? vi[1] : static_cast<size_t>(fv[1]),
                               o.normalsPerVertex ? vi[2] : static_cast<size_t>(fv[2])};
-        const ZFloatVector nw = wn[ni[0]] * b0 + wn[ni[1]] * b1 + wn[ni[2]] * b2;
-        ZVector nc = times(ZVector(nw.x, nw.y, nw.z), cam.normalToCamera);
+        const ZFloatVector n = gn[ni[0]] * b0 + gn[ni[1]] * b1 + gn[ni[2]] * b2;
+        ZVector nc = times(ZVector(n.x, n.y, n.z), object.normalToCamera);
         normalizeInPlace(nc);
         s.normalCamera = toFloat(nc);
         // Shading normals face the eye (surfaces are two-sided).
@@ -228,9 +229,10 @@ class Tracer {
             s.u = b0 * u[uv[0]] + b1 * u[uv[1]] + b2 * u[uv[2]];
             s.v = b0 * v[uv[0]] + b1 * v[uv[1]] + b2 * v[uv[2]];
             // How much uv a unit of world length covers on this triangle (for filter sizes).
-            const float* wp = o.worldPoints.get();
+            const float* gp = o.points.get();
             auto at = [&](int c) {
-                return ZVector(wp[vi[c] * 3], wp[vi[c] * 3 + 1], wp[vi[c] * 3 + 2]);
+                const ZVector p(gp[vi[c] * 3], gp[vi[c] * 3 + 1], gp[vi[c] * 3 + 2]);
+                return object.placed ? timesPoint(p, object.objectToWorld) : p;
             };
             const double worldArea = ((at(1) - at(0)) ^ (at(2) - at(0))).length();
             const double du1 = u[uv[1]] - u[uv[0]];
@@ -244,7 +246,7 @@ class Tracer {
         }
         s.filter = fp * rh.ray.tfar * ratio;
         if (cam.ortho) s.filter = fp * ratio;
-        s.objectToWorld = &o.objectToWorldF;
+        s.objectToWorld = &object.objectToWorldF;
         s.worldToEye = &cam.worldToEyeF;
     }
 
@@ -259,11 +261,11 @@ class Tracer {
         const float eps = static_cast<float>(1e-5 * m_scene.sceneScale);
         if (!intersect(origin, dir, depth == 0 ? 0.0f : eps, rh)) return;
         t.instance = rh.hit.instID[0];
-        t.object = m_scene.only ? m_scene.only : m_scene.byInstance[t.instance];
+        t.object = m_scene.only ? m_scene.only : &m_scene.objects[t.instance];
         t.tfar = rh.ray.tfar;
         t.s = Sample();
         t.s.rayDirection = dirCamera;
-        surfaceSample(*t.object->geometry, rh, origin, dir, t.s, footprint);
+        surfaceSample(*t.object, rh, origin, dir, t.s, footprint);
         lightsAt(ZVector(t.s.pointWorld.x, t.s.pointWorld.y, t.s.pointWorld.z), t.s.normalCamera,
                  lights);
     }

@@ -1,7 +1,7 @@
 // The renderer: primary rays through a camera, surfaces shaded by pulling their
 // shading networks, lights gathered into each material's light data array,
 // volumes along the ray's segment inside their object, displacement applied to
-// mesh vertices before intersection.
+// mesh vertices before intersection. NURBS surfaces are tessellated into meshes.
 //
 // Set-up (gathering the scene, converting meshes, building the ray tracing
 // structures) happens in the host process, on every core, and what it made is
@@ -48,23 +48,27 @@ struct RenderOptions {
 
 struct RenderStats {
     double seconds = 0.0;
-    double setupSeconds = 0.0;  ///< gathering, mesh conversion and ray tracing structures
+    double setupSeconds = 0.0;  ///< gathering, conversion, tessellation, ray tracing structures
     uint64_t primaryRays = 0;
     uint64_t shadingSamples = 0;  ///< network evaluations
-    uint64_t triangles = 0;
+    uint64_t triangles = 0;       ///< of every rendered route
     unsigned lights = 0;
-    unsigned shapesConverted = 0;  ///< meshes converted and built for this render
-    unsigned shapesReused = 0;     ///< meshes taken from the render cache as they were
-    unsigned workers = 0;          ///< worker processes that shaded (1: in this process)
+    /// Shape geometries (a mesh or a surface's tessellation, in world space for
+    /// a shape with one route, in object space for an instanced one)
+    /// converted and built for this render, and taken from the cache as they were.
+    unsigned shapesConverted = 0;
+    unsigned shapesReused = 0;
+    unsigned workers = 0;  ///< worker processes that shaded (1: in this process)
     std::vector<std::string> warnings;
 };
 
 /// The largest worker count a render accepts.
 constexpr int kMaxRenderWorkers = 1024;
 
-/// Renders the scene of `graph`, its meshes shaded by the shading groups
-/// `shading` assigns them, into `image` (width × height, linear RGBA). Meshes
-/// converted by an earlier render into `cache` are reused where still current;
+/// Renders the scene of `graph`, its meshes and NURBS surfaces (every route of
+/// an instanced one) shaded by the shading groups `shading` assigns them, into
+/// `image` (width × height, linear RGBA). Geometry converted by an earlier
+/// render into `cache` is reused where still current;
 /// with no cache everything is set up for this render alone. Fails with
 /// kInvalidParameter for an image size, sample count or worker count out of
 /// range, and with kFailure for a camera that is missing or not a camera, or a

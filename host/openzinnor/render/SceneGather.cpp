@@ -5,7 +5,9 @@
 #include "dag/ShadingAssignments.h"
 #include "dag/Shapes.h"
 #include "dg/Data.h"
+#include "geometry/GeometryData.h"
 #include "geometry/Mesh.h"
+#include "geometry/NurbsSurface.h"
 #include "render/Parallel.h"
 #include "render/Renderer.h"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zinnor::render {
 
@@ -158,22 +161,26 @@ inline ZFloatVector unitDirection(const ZVector& v, const ZMatrix& m) {
     return ZFloatVector(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }
 
-/// Converts `o.mesh` for the ray tracer and the shading samples: vertices into
-/// world space, faces into fans of triangles, normals into world space. The
-/// mesh is read in place; nothing of it is copied that the renderer can read
-/// where it is (object-space points, uvs, the indices of a triangle mesh).
+/// Converts `o.mesh` for the ray tracer and the shading samples: vertices and
+/// normals into the geometry's space (by `o.objectToWorld`), faces into fans of
+/// triangles. The mesh is read in place; nothing of it is copied that the
+/// renderer can read where it is (object-space points, uvs, the indices of a
+/// triangle mesh).
 void convertMesh(ShapeGeometry& o) {
     const MeshGeometry& g = *o.mesh;
     const size_t nv = g.points.size(), nf = g.faceCounts.size();
     const ZMatrix& m = o.objectToWorld;
 
-    // Vertices, in world space; Embree reads 16 bytes at the last one.
-    o.worldPoints.reset(new float[nv * 3 + 1]);
-    o.worldPoints[nv * 3] = 0.0f;
-    std::vector<double> extents((nv + kGrain - 1) / kGrain, 0.0);
+    // Vertices, in the geometry's space; Embree reads 16 bytes at the last one.
+    o.points.reset(new float[nv * 3 + 1]);
+    o.points[nv * 3] = 0.0f;
+    struct Bounds {
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    };
+    std::vector<Bounds> bounds((nv + kGrain - 1) / kGrain);
     parallelFor(nv, kGrain, [&](size_t begin, size_t end) {
-        float* out = o.worldPoints.get();
-        double extent = 0;
+        float* out = o.points.get();
+        Bounds& b = bounds[begin / kGrain];
         for (size_t i = begin; i < end; ++i) {
             const ZPoint& p = g.points[i];
             const double w[3] = {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + p.w * m[3][0],
@@ -181,13 +188,22 @@ void convertMesh(ShapeGeometry& o) {
                                  p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + p.w * m[3][2]};
             for (int c = 0; c < 3; ++c) {
                 out[i * 3 + static_cast<size_t>(c)] = static_cast<float>(w[c]);
-                extent = std::max(extent, std::fabs(w[c]));
+                b.lo[c] = std::min(b.lo[c], w[c]);
+                b.hi[c] = std::max(b.hi[c], w[c]);
             }
         }
-        extents[begin / kGrain] = extent;
     });
+    Bounds all;
+    for (const Bounds& b : bounds)
+        for (int c = 0; c < 3; ++c) {
+            all.lo[c] = std::min(all.lo[c], b.lo[c]);
+            all.hi[c] = std::max(all.hi[c], b.hi[c]);
+        }
+    o.lo = nv ? ZVector(all.lo[0], all.lo[1], all.lo[2]) : ZVector();
+    o.hi = nv ? ZVector(all.hi[0], all.hi[1], all.hi[2]) : ZVector();
     o.extent = 0;
-    for (double e : extents) o.extent = std::max(o.extent, e);
+    for (unsigned c = 0; c < 3; ++c)
+        o.extent = std::max({o.extent, std::fabs(o.lo[c]), std::fabs(o.hi[c])});
 
     // Faces as fans of triangles, in face order.
     const int corners = nf ? g.faceCounts[0] : 0;
@@ -246,12 +262,12 @@ void convertMesh(ShapeGeometry& o) {
         o.triangles = t;
     }
 
-    // Normals into world space with the inverse transpose: the stored ones per
-    // face-vertex, read in place, or the smooth ones per vertex.
+    // Normals into the geometry's space with the inverse transpose: the stored
+    // ones per face-vertex, read in place, or the smooth ones per vertex.
     const ZMatrix normalMatrix = o.worldToObject.transpose();
     auto toWorld = [&](const ZVector* in, size_t count) {
-        o.worldNormals.reset(new ZFloatVector[count]);
-        ZFloatVector* out = o.worldNormals.get();
+        o.normals.reset(new ZFloatVector[count]);
+        ZFloatVector* out = o.normals.get();
         parallelFor(count, kGrain, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) out[i] = unitDirection(in[i], normalMatrix);
         });
@@ -267,26 +283,94 @@ void convertMesh(ShapeGeometry& o) {
     o.hasUvs = !g.uvIds.empty();
 }
 
-MeshData* meshDataOf(NodeImpl* shape) {
-    Attribute* out = shape->findAttribute("outMesh");
+/// The geometry value a shape shows (its evaluated output), or null.
+DataObject* shapeValue(NodeImpl* shape, const char* output) {
+    Attribute* out = shape->findAttribute(output);
     if (!out) return nullptr;
     shape->evaluate(out, -1);
     const unsigned char* p = shape->valuePtr(out, -1, false);
-    return p ? dynamic_cast<MeshData*>(storedData(p)) : nullptr;
+    return p ? storedData(p) : nullptr;
+}
+
+/// The data value a mesh or surface shape renders, or null when it has
+/// nothing to render (no value, an empty one, a mesh of no faces).
+DataObject* renderedData(NodeImpl* shape) {
+    if (shape->type->apiType == ZFn::kMesh) {
+        auto* data = dynamic_cast<MeshData*>(shapeValue(shape, "outMesh"));
+        return data && !data->empty && !data->geometry.faceCounts.empty() ? data : nullptr;
+    }
+    auto* data = dynamic_cast<NurbsSurfaceData*>(shapeValue(shape, "local"));
+    return data && data->surface ? data : nullptr;
+}
+
+/// Whether every node along a route is visible.
+bool routeVisible(const dag::Path& path) {
+    for (NodeImpl* n : path)
+        if (n->findAttribute("visibility") && dag::numberValue(n, "visibility", 1) == 0.0)
+            return false;
+    return true;
+}
+
+/// Makes a shape's geometry in the space of `objectToWorld`: a surface
+/// tessellated, displacement applied, converted for the ray tracer. Null
+/// (with a warning) for a surface that cannot be tessellated.
+std::unique_ptr<ShapeGeometry> makeGeometry(NodeImpl* shape, DataObject* data,
+                                            const ZMatrix& objectToWorld, Network* displacement,
+                                            const Camera& camera, RenderStats& stats) {
+    auto made = std::make_unique<ShapeGeometry>();
+    made->source = data;
+    made->objectToWorld = objectToWorld;
+    made->worldToObject = objectToWorld.inverse();
+    made->objectToWorldF = ZFloatMatrix(objectToWorld);
+    if (auto* mesh = dynamic_cast<MeshData*>(data)) {
+        made->mesh = &mesh->geometry;
+        if (displacement) made->ownMesh = std::make_unique<MeshGeometry>(mesh->geometry);
+    } else {
+        // The kernel's fixed grid, 8 x 8 steps per knot span with the boundary
+        // rows and columns, as exportObj writes it: a render shows the same
+        // triangles an exported OBJ file holds.
+        ZStatus s;
+        std::optional<NurbsSurface> surface =
+            static_cast<NurbsSurfaceData*>(data)->transformedSurface(s);
+        SurfaceTessellation t;
+        if (surface) s = tessellate(*surface, TessellationOptions{}, t);
+        if (!surface || !s) {
+            warn(stats, "'" + shape->name + "' is not rendered: " + s.errorString().str());
+            return nullptr;
+        }
+        made->ownMesh = std::make_unique<MeshGeometry>(t.toMesh());
+    }
+    if (made->ownMesh) made->mesh = made->ownMesh.get();
+    if (displacement) {
+        made->displaced = true;
+        planLightIndices(*displacement, 0);
+        displace(*made, *displacement, *made->ownMesh, camera, stats);
+    }
+    convertMesh(*made);
+    return made;
 }
 
 ZStatus gatherObjects(const Graph& graph, const ShadingAssignments& shading, RenderCache& cache,
                       GatheredScene& scene, RenderStats& stats) {
     ZStatus status = cache.begin();
     if (!status) return status;
+    const Camera& cam = scene.camera;
     for (auto& ref : graph.nodes()) {
         NodeImpl* n = ref.get();
-        if (n->type->apiType != ZFn::kMesh || !dag::isVisible(n)) continue;
-        MeshData* data = meshDataOf(n);
-        if (!data || data->geometry.faceCounts.empty()) continue;
+        const ZFn::Type kind = n->type->apiType;
+        if (kind != ZFn::kMesh && kind != ZFn::kNurbsSurface) continue;
+        // Every route that shows the shape, with its world matrix.
+        std::vector<std::pair<int, ZMatrix>> routes;
+        const std::vector<dag::Path> paths = dag::pathsTo(n);
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (routeVisible(paths[i]))
+                routes.emplace_back(static_cast<int>(i), dag::worldMatrix(paths[i]));
+        if (routes.empty()) continue;
+        DataObject* data = renderedData(n);
+        if (!data) continue;
+
         Object o;
         o.shape = n;
-        const ZMatrix objectToWorld = dag::worldMatrix(n);
         NodeImpl* group = shading.groupOf(n);
         Network* displacement = nullptr;
         if (group) {
@@ -300,45 +384,64 @@ ZStatus gatherObjects(const Graph& graph, const ShadingAssignments& shading, Ren
             o.surface = net("surfaceShader");
             o.volume = net("volumeShader");
             displacement = net("displacementShader");
-        } else {
+        }
+        if (!o.surface && !o.volume) o.defaultMaterial = true;
+
+        // A shape with one route is converted into world space, as is each
+        // route of a displaced shape (displacement may depend on where the
+        // route puts it); otherwise the routes share one object-space geometry,
+        // each placed by its own instance, so that moving, hiding or adding a
+        // route converts nothing.
+        const bool shared = paths.size() > 1 && !displacement;
+        auto geometryFor = [&](int route, const ZMatrix& space) -> const ShapeGeometry* {
+            const ShapeKey key{n, route};
+            ShapeGeometry* g = displacement ? nullptr : cache.reuse(key, data, space);
+            if (g) return g;
+            std::unique_ptr<ShapeGeometry> made =
+                makeGeometry(n, data, space, displacement, cam, stats);
+            return made ? cache.store(key, std::move(made)) : nullptr;
+        };
+        const ShapeGeometry* common = shared ? geometryFor(-1, ZMatrix()) : nullptr;
+        if (shared && !common) continue;
+        for (const auto& [route, world] : routes) {
+            o.geometry = shared ? common : geometryFor(route, world);
+            if (!o.geometry) break;  // a surface that cannot be tessellated: warned once
+            o.placed = shared;
+            o.objectToWorld = world;
+            o.objectToWorldF = o.placed ? ZFloatMatrix(world) : o.geometry->objectToWorldF;
+            o.normalToCamera =
+                o.placed ? world.inverse().transpose() * cam.normalToCamera : cam.normalToCamera;
+            double extent = o.geometry->extent;
+            if (o.placed) {
+                // The largest world coordinate of the placed bounding box's corners.
+                extent = 0;
+                const ZVector& lo = o.geometry->lo;
+                const ZVector& hi = o.geometry->hi;
+                for (int corner = 0; corner < 8; ++corner) {
+                    const ZPoint p = ZPoint(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
+                                            corner & 4 ? hi.z : lo.z) *
+                                     world;
+                    extent = std::max({extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+                }
+            }
+            scene.sceneScale = std::max(scene.sceneScale, extent);
+            stats.triangles += o.geometry->triangleCount;
+            scene.objects.push_back(o);
+        }
+        if (!group && o.geometry)
             warn(stats,
                  "'" + n->name +
                      "' has no shading group; it is rendered with the default grey material");
-        }
-        if (!o.surface && !o.volume) o.defaultMaterial = true;
-        ShapeGeometry* geometry = displacement ? nullptr : cache.reuse(n, data, objectToWorld);
-        if (!geometry) {
-            auto made = std::make_unique<ShapeGeometry>();
-            made->source = data;
-            made->objectToWorld = objectToWorld;
-            made->worldToObject = objectToWorld.inverse();
-            made->objectToWorldF = ZFloatMatrix(objectToWorld);
-            made->mesh = &data->geometry;
-            if (displacement) {
-                made->displacedMesh = std::make_unique<MeshGeometry>(data->geometry);
-                made->displaced = true;
-                made->mesh = made->displacedMesh.get();
-                planLightIndices(*displacement, 0);
-                displace(*made, *displacement, *made->displacedMesh, scene.camera, stats);
-            }
-            convertMesh(*made);
-            geometry = cache.store(n, std::move(made));
-        }
-        o.geometry = geometry;
-        scene.sceneScale = std::max(scene.sceneScale, geometry->extent);
-        stats.triangles += geometry->triangleCount;
-        scene.objects.push_back(o);
     }
-    status = cache.finish();
+    status = cache.finish(scene.objects);
     if (!status) return status;
-    // One mesh is traced in its own structure: the instance level costs every
-    // ray a little, and gives the same hits.
-    scene.rtcScene = scene.objects.size() == 1 ? scene.objects[0].geometry->scene : cache.scene();
-    if (scene.objects.size() == 1) scene.only = &scene.objects[0];
-    for (const Object& o : scene.objects) {
-        const unsigned id = o.geometry->instance;
-        if (scene.byInstance.size() <= id) scene.byInstance.resize(id + 1, nullptr);
-        scene.byInstance[id] = &o;
+    // One object drawn unmoved is traced in its own structure: the instance
+    // level costs every ray a little, and gives the same hits.
+    if (scene.objects.size() == 1 && !scene.objects[0].placed) {
+        scene.only = &scene.objects[0];
+        scene.rtcScene = scene.only->geometry->scene;
+    } else {
+        scene.rtcScene = cache.scene();
     }
     stats.shapesConverted = cache.converted();
     stats.shapesReused = cache.reused();

@@ -205,6 +205,8 @@ void populate(const float* p, size_t floats) {
     const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     const uintptr_t begin = reinterpret_cast<uintptr_t>(p) / page * page;
     const uintptr_t end = reinterpret_cast<uintptr_t>(p + floats);
+    // A page-aligned address for the system call.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
 #else
     (void)p;

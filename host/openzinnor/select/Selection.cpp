@@ -1,5 +1,7 @@
 #include "select/Selection.h"
 
+#include "select/Components.h"
+
 #include <algorithm>
 
 namespace zinnor {
@@ -221,6 +223,12 @@ std::vector<std::string> SelectionList::texts() const {
 
 bool resolveSelectionName(const Graph& graph, const std::string& text,
                           std::vector<SelectionItem>& out, std::string& error) {
+    if (isComponentName(text)) {
+        SelectionItem item;
+        if (!resolveComponentName(graph, text, item, error)) return false;
+        out.push_back(std::move(item));
+        return true;
+    }
     if (text.find('|') == std::string::npos) {
         NodeImpl* n = graph.find(text);
         if (!n) {

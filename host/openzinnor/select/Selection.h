@@ -119,8 +119,9 @@ struct ActiveSelection {
 };
 
 /// Items named by `text`: a node name (a DAG node by its first route), a full
-/// path "|a|b" or a partial one "a|b". No wildcards. Fails with a message
-/// naming the text when nothing matches.
+/// path "|a|b" or a partial one "a|b", or components of a shape in the forms
+/// resolveComponentName reads ("curve1.cv[0:3]", "box.vtx[2]"). No wildcards.
+/// Fails with a message naming the text when nothing matches.
 bool resolveSelectionName(const Graph& graph, const std::string& text,
                           std::vector<SelectionItem>& out, std::string& error);
 

@@ -90,6 +90,16 @@ class ZAPI ZArgList {
     /// Whether the argument was written as a flag; false past the end.
     bool isFlag(unsigned index) const;
 
+    /// Appends an argument, as a plug-in builds a list of its own (a tool
+    /// command's record for ZPxToolCommand::doFinalize): a text (a flag when
+    /// it starts with '-' and is not a number), a double (kept as its text with
+    /// 17 significant digits, so that it reads back exactly) or an integer.
+    /// Always succeeds.
+    ZStatus addArg(const ZString& text);
+    ZStatus addArg(const char* text) { return addArg(ZString(text)); }
+    ZStatus addArg(double value);
+    ZStatus addArg(int value);
+
   private:
     friend struct zinnor::ApiAccess;
 

@@ -5,11 +5,27 @@
 #include <Foundation/ZStatus.h>
 #include <OpenZinnor/ZDataHandle.h>
 
+#include <cstdint>
+
 class ZArrayDataBuilder;
 
 namespace zinnor {
-class NodeImpl;
-class Attribute;
+
+/// One element of an array as the inline members see it: its bytes and its
+/// logical index. Host-owned layout (see AttributeHead).
+struct ElementRef {
+    unsigned char* data;
+    uint32_t index;
+};
+
+/// An array attribute's elements in a node, in logical-index order, kept
+/// current by the host whenever elements are made or removed. Host-owned
+/// layout (see AttributeHead).
+struct ArrayHead {
+    const ElementRef* elements = nullptr;
+    uint32_t count = 0;
+};
+
 }  // namespace zinnor
 
 /// A position in the elements of an array attribute of a node.
@@ -27,6 +43,10 @@ class Attribute;
 ///
 /// The element handles it gives are valid until elements of the array are
 /// added or removed (`addElement`, `truncate`); get them again afterwards.
+///
+/// Cost: the array's storage is found once, when the handle is made; walking
+/// it (elementCount, elementIndex, inputValue, outputValue, next) is inline and
+/// checks only the position, unless a status is asked for.
 ///
 /// Threading: the host's thread, inside `compute`.
 ///
@@ -48,21 +68,36 @@ class ZAPI ZArrayDataHandle {
 
     /// Number of existing elements (not the highest logical index). Returns 0
     /// and fails with kFailure "no array" for a handle on no array.
-    unsigned elementCount(ZStatus* status = nullptr) const;
+    unsigned elementCount(ZStatus* status = nullptr) const {
+        if (m_array && !status) return m_array->count;
+        return count(status);
+    }
     /// Logical index of the current element. Returns 0 and fails with kFailure
     /// "no current element" when the array is empty, the handle has moved past
     /// the last element, or there is no array.
-    unsigned elementIndex(ZStatus* status = nullptr) const;
+    unsigned elementIndex(ZStatus* status = nullptr) const {
+        if (m_array && !status && m_position < m_array->count)
+            return m_array->elements[m_position].index;
+        return index(status);
+    }
     /// A handle to read the current element (the array was brought up to date
     /// when this handle was made; nothing is evaluated here). Returns a null
     /// handle and fails with kFailure "no current element" as elementIndex does.
-    ZDataHandle inputValue(ZStatus* status = nullptr) const;
+    ZDataHandle inputValue(ZStatus* status = nullptr) const { return current(status, false); }
     /// A handle to write the current element; fails as inputValue does.
-    ZDataHandle outputValue(ZStatus* status = nullptr) const;
+    ZDataHandle outputValue(ZStatus* status = nullptr) const { return current(status, true); }
     /// Moves to the next element. Fails with kFailure and no message of its own
     /// (errorString "failure") when the current element is the last one, and the
     /// handle is then past the end; this is the normal way out of a loop.
-    ZStatus next();
+    ZStatus next() {
+        if (!m_array) return ZS::kFailure;
+        if (m_position + 1 >= m_array->count) {
+            m_position = m_array->count;
+            return ZS::kFailure;  // no message: walking off the end is the normal way out
+        }
+        ++m_position;
+        return ZS::kSuccess;
+    }
     /// Moves to the element with this logical index. Fails with kFailure "no
     /// element N" when there is none (the position does not change), or "no
     /// array".
@@ -102,13 +137,29 @@ class ZAPI ZArrayDataHandle {
 
   private:
     friend struct zinnor::ApiAccess;
+    friend class ZDataBlock;
 
     /// Host side.
-    ZArrayDataHandle(zinnor::NodeImpl* node, zinnor::Attribute* attribute, bool output);
+    ZArrayDataHandle(zinnor::NodeHead* node, const zinnor::AttributeHead* attribute,
+                     zinnor::ArrayHead* array, bool output)
+        : m_node(node), m_attr(attribute), m_array(array), m_position(0), m_output(output) {}
+    /// The calls with a status to set, or no array, in the host.
+    unsigned count(ZStatus* status) const;
+    unsigned index(ZStatus* status) const;
+    ZDataHandle element(ZStatus* status, bool output) const;
+    ZDataHandle current(ZStatus* status, bool output) const {
+        if (m_array && !status && m_position < m_array->count) {
+            const zinnor::ElementRef& e = m_array->elements[m_position];
+            return ZDataHandle(m_node, m_attr, static_cast<int>(e.index), e.data, output,
+                               m_attr->reader);
+        }
+        return element(status, output);
+    }
 
   private:
-    zinnor::NodeImpl* m_node;
-    zinnor::Attribute* m_attr;
+    zinnor::NodeHead* m_node;
+    const zinnor::AttributeHead* m_attr;
+    zinnor::ArrayHead* m_array;  ///< the array's elements in the node (its storage)
     unsigned m_position;
     bool m_output;
 };

@@ -27,7 +27,7 @@ class ZAPI ZEvent {
     enum ModifierType { kNoModifier = 0, kShiftKey = 1, kControlKey = 4 };
     /// Mouse buttons, as `mouseButton()` gives them; the codes are part of the
     /// API (128 is the middle button).
-    enum MouseButtonType { kLeftMouse = 64, kMiddleMouse = 128 };
+    enum MouseButtonType { kLeftMouse = 64, kMiddleMouse = 128, kRightMouse = 256 };
 
     /// An event at (0, 0) with the left button and no modifier.
     ZEvent();
@@ -40,6 +40,10 @@ class ZAPI ZEvent {
     ZStatus getPosition(short& x, short& y) const;
     /// Changes the position; always succeeds.
     ZStatus setPosition(short x, short y);
+    /// Changes the button (a MouseButtonType code, or another button's code).
+    void setMouseButton(int button) { m_button = button; }
+    /// Changes the modifier bits (ModifierType codes, or-ed).
+    void setModifiers(int modifiers) { m_modifiers = modifiers; }
     /// Whether the shift key is held (other keys may be held too).
     bool isModifierShift() const;
     /// Whether the control key is held (other keys may be held too).

@@ -103,7 +103,9 @@ class ZAPI ZFnAttribute {
     /// - "attribute 'x' is in use; it cannot become (or stop being) an array"
     ///   after that point (setting the state it already has succeeds);
     /// - "attribute 'x' is inside array 'p'; arrays cannot be nested" when a
-    ///   compound above it is an array.
+    ///   compound above it is an array;
+    /// - "attribute 'x' holds array 'c'; arrays cannot be nested" when an
+    ///   attribute below it is an array.
     ZStatus setArray(bool state);
     ZStatus setCached(bool state);
     ZStatus setConnectable(bool state);

@@ -147,22 +147,33 @@ class ZAPI ZFnDependencyNode {
 
     /// Adds a dynamic attribute to this node only; `type` must be kDynamicAttr.
     /// The attribute (made with a `create` of an attribute function set, with
-    /// its children) must be a top-level attribute that belongs to no type; the
-    /// node gets storage for it with its default values, and the node holds it
-    /// until it is removed. Fails, adding nothing, with:
+    /// its children) must be a top-level attribute that belongs to no type and
+    /// to no other node; any kind a type can have works, arrays and typed data
+    /// included. The node gets storage for it with its default values and holds
+    /// it until it is removed or the node is destroyed for good (a deleted node
+    /// that undo can bring back keeps it, with its values and connections).
+    /// From then on it is one of the node's attributes everywhere: plugs,
+    /// findPlug and attribute by name, connections, dirty propagation, the
+    /// data block of the node's compute, and the attribute commands. It and its
+    /// children come after the type's attributes in `attribute(index)` order,
+    /// the compound before its children. Fails, adding nothing, with:
     /// - kInvalidParameter "the function set has no node";
     /// - kInvalidParameter "only dynamic attributes can be added to a node";
     /// - kInvalidParameter "addAttribute: null attribute" (a null handle or
     ///   another object);
     /// - kFailure "attribute 'x' is a child; add its parent";
     /// - kFailure "attribute 'x' belongs to node type 'T'";
+    /// - kFailure "attribute 'x' is already on node 'n'" (added twice);
+    /// - kFailure "attribute 'x' is a dynamic attribute of node 'm'" (it is on
+    ///   another node: make a new attribute for each node);
     /// - kFailure "node 'n' already has an attribute named 'x'" when any long or
-    ///   short name of the attribute or of its children is taken on the node;
-    /// - kFailure "attribute 'x' is already on node 'n'".
+    ///   short name of the attribute or of its children is taken on the node or
+    ///   by another attribute of the same tree.
     ZStatus addAttribute(const ZObject& attribute, AttributeClass type = kDynamicAttr);
     /// Removes a dynamic attribute (a top-level one, with its children) from this
-    /// node, with its value and every connection into or out of it; `type` is
-    /// not looked at. The attribute can be added again afterwards. Fails with
+    /// node, with its value and every connection into or out of it (the other
+    /// ends keep the values they last received); `type` is not looked at. The
+    /// attribute can be added again afterwards, to this node or another. Fails with
     /// kFailure "attribute 'x' is not a dynamic attribute of node 'n'" (a type's
     /// attribute, or a child) or kInvalidParameter "the function set has no
     /// node".

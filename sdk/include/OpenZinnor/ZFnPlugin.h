@@ -144,9 +144,8 @@ class ZAPI ZFnPlugin {
 
     /// Registers a context command; `creator` returns a new ZPxContextCommand.
     /// Fails with kFailure "registerContextCommand: needs a name and a creator"
-    /// or "command name 'x' is already taken". (This version of the host records
-    /// context commands but cannot run them yet: running one fails with "tool
-    /// contexts are not available".)
+    /// or "command name 'x' is already taken". Running the context command makes
+    /// a context (see ZPxContextCommand).
     ZStatus registerContextCommand(const ZString& contextCommandName, ZCreatorFunction creator);
     /// The same with the tool command its contexts use, registered together as
     /// a command of its own name; `toolCreator` returns a new ZPxToolCommand.

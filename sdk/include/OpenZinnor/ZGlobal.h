@@ -7,6 +7,7 @@
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZString.h>
 #include <Foundation/ZStringArray.h>
+#include <OpenZinnor/Z3dView.h>
 #include <OpenZinnor/ZObject.h>
 
 class ZSelectionList;
@@ -119,18 +120,62 @@ class ZAPI ZGlobal {
     /// change again. This is the only selection change that enters the undo
     /// queue (besides the `select` command); while the queue is suspended
     /// (a text run with undo off) it changes the selection without queueing.
+    /// It is journalled as the `select` statement that replays it ("select
+    /// -tgl box", "select -cl"); an empty list added, toggled or removed
+    /// changes nothing and is not queued.
     static ZStatus selectCommand(const ZSelectionList& list,
                                  ListAdjustment adjustment = kReplaceList);
 
+    // --- the scene ------------------------------------------------------------------
+
+    /// Removes `node` from the scene for good: its connections, and for a DAG
+    /// node everything below it that has no other parent (a transform goes with
+    /// its shape). Not on the undo queue: a command that calls it from its
+    /// undoIt makes the node anew in its redoIt. Fails with kInvalidParameter
+    /// "not a node in the scene" (a null handle, an attribute, a deleted node)
+    /// or kFailure "node 'x' is locked", changing nothing.
+    static ZStatus removeFromModel(const ZObject& node);
+
+    // --- the 3D views ---------------------------------------------------------------
+
+    /// The view the user works in (see Z3dView::active3dView): the one tool
+    /// contexts receive events from. An empty handle with kFailure "no OpenGL
+    /// context for the 3D view: ..." when the host cannot draw.
+    static Z3dView active3dView(ZStatus* status = nullptr);
+    /// Changes the active selection by what lies under port pixel (x, y) of the
+    /// active view: the one object (or, for a shape in component mode, the one
+    /// component) nearest to the pixel's centre within 4 pixels, by its drawn
+    /// lines and points; nothing when nothing is that near (the adjustment then
+    /// applies an empty list). Objects are picked by the path of the transform
+    /// above their shape, components by the shape's path. Not on the undo queue
+    /// (selectCommand is). Fails with kFailure "the view has no camera", or
+    /// kInvalidParameter "unknown list adjustment N", changing nothing.
+    static ZStatus selectFromScreen(short x, short y, ListAdjustment adjustment = kReplaceList);
+    /// The same for the port rectangle between (x1, y1) and (x2, y2), corners in
+    /// any order and both included: every object any of whose drawn points or
+    /// lines passes through it, and for shapes in component mode the components
+    /// whose positions lie in it (one item per shape and kind).
+    static ZStatus selectFromScreen(short x1, short y1, short x2, short y2,
+                                    ListAdjustment adjustment = kReplaceList);
+
     /// Replaces the contents of `names` with the names of the function sets
     /// that apply to `object`, from the most general: exactly those whose
-    /// constructor accepts the object. For nodes: "ZFnDependencyNode" for every
+    /// constructor accepts the object (the rule the list keeps; a set added to
+    /// the API is added here with it). For nodes: "ZFnDependencyNode" for every
     /// node; "ZFnDagNode" for DAG nodes (the world included); "ZFnTransform"
-    /// for transforms; "ZFnCamera", "ZFnLight", "ZFnNurbsSurface" for those
-    /// shapes and for a transform directly above one. For attributes
-    /// "ZFnAttribute", then "ZFnNumericAttribute", "ZFnLightDataAttribute",
-    /// "ZFnMatrixAttribute" or "ZFnUnitAttribute" as their kind is; "ZFnPlugin"
-    /// for a plug-in. A null handle, a deleted node or another object gets an
-    /// empty list (with kSuccess).
+    /// for transforms; "ZFnCamera", "ZFnLight", "ZFnMesh", "ZFnNurbsCurve",
+    /// "ZFnNurbsSurface" for those shapes and for a transform directly above
+    /// one ("ZFnMesh" and "ZFnNurbsCurve" only while the shape holds its
+    /// geometry, as their constructors require; "ZFnNurbsSurface" for an empty
+    /// surface shape too). For data objects: "ZFnMeshData",
+    /// "ZFnNurbsCurveData", "ZFnNurbsSurfaceData", "ZFnMatrixData",
+    /// "ZFnPointArrayData" or "ZFnPluginData" as their kind is, followed by
+    /// "ZFnMesh", "ZFnNurbsCurve" or "ZFnNurbsSurface" when the object holds
+    /// that geometry. For attributes "ZFnAttribute", then "ZFnNumericAttribute",
+    /// "ZFnLightDataAttribute", "ZFnMatrixAttribute", "ZFnUnitAttribute",
+    /// "ZFnTypedAttribute" or "ZFnEnumAttribute" as their kind is; "ZFnPlugin"
+    /// for a plug-in. A null handle, a deleted node or another object (a text
+    /// value) gets an empty list (with kSuccess). Finding whether a shape
+    /// holds geometry evaluates its output.
     static ZStatus getFunctionSetList(const ZObject& object, ZStringArray& names);
 };

@@ -4,9 +4,33 @@
 #include <Foundation/ZApi.h>
 #include <OpenZinnor/ZFn.h>
 
+#include <cstdint>
+
 namespace zinnor {
-class ObjectImpl;
-}
+
+/// The fields of a host attribute that the SDK's inline members read (the
+/// data handle readers, ZDataBlock::inputValue and friends), so that the
+/// common per-sample calls need no call into the host. Host-owned layout: the
+/// host fills it and keeps it current; plug-ins are compiled against it but
+/// never read or write it themselves, and it may change with any SDK version.
+struct AttributeHead {
+    unsigned char reader = 0;     ///< which data handle readers accept its values
+    int index = -1;               ///< its position in its owner's attributes
+    const void* owner = nullptr;  ///< the node type it is on, or the node of a dynamic attribute
+    const AttributeHead* root = nullptr;  ///< the top of the storage it lives in
+    uint32_t offset = 0;                  ///< bytes from the start of that storage
+    int subIndex = 0;                     ///< position (pre-order) below `root`
+    int subtreeSize = 1;                  ///< itself and what lies below it in that storage
+};
+
+/// What every host object starts with, as the SDK's inline members see it
+/// (host-owned layout, as AttributeHead).
+struct ObjectHead {
+    unsigned char m_category = 0;                ///< the host's kind of object
+    const AttributeHead* m_attribute = nullptr;  ///< an attribute's head, or null
+};
+
+}  // namespace zinnor
 
 /// A copyable, reference-counted handle to a host object: a node, an attribute,
 /// a data value, a plug-in. An empty handle is null (`kNullObj`).
@@ -41,17 +65,21 @@ class ObjectImpl;
 class ZAPI ZObject {
   public:
     /// A null handle.
-    ZObject();
+    ZObject() : m_impl(nullptr) {}
     /// Another handle to the same object (takes a reference).
-    ZObject(const ZObject& other);
+    ZObject(const ZObject& other) : m_impl(other.m_impl) {
+        if (m_impl) retain();
+    }
     /// Takes over `other`'s reference; `other` becomes null.
-    ZObject(ZObject&& other) noexcept;
+    ZObject(ZObject&& other) noexcept : m_impl(other.m_impl) { other.m_impl = nullptr; }
     /// Refers to `other`'s object, releasing the reference held before.
     ZObject& operator=(const ZObject& other);
     /// Exchanges the two handles' objects (the old one is released when `other` goes).
     ZObject& operator=(ZObject&& other) noexcept;
     /// Releases the reference; the host deletes an object when nothing refers to it.
-    ~ZObject();
+    ~ZObject() {
+        if (m_impl) release();
+    }
 
     /// Whether the handle is empty. A handle to a deleted node is not null.
     bool isNull() const { return m_impl == nullptr; }
@@ -91,11 +119,16 @@ class ZAPI ZObject {
 
   private:
     friend struct zinnor::ApiAccess;
+    friend class ZDataBlock;
+    friend class ZDataHandle;
+    friend class ZPlug;
 
     /// Host side: wraps an object, taking a reference.
-    explicit ZObject(zinnor::ObjectImpl* impl);
-    zinnor::ObjectImpl* impl() const { return m_impl; }
+    explicit ZObject(zinnor::ObjectHead* impl);
+    /// Takes and releases a reference on the object (not null).
+    void retain() const;
+    void release() const;
 
   private:
-    zinnor::ObjectImpl* m_impl;
+    zinnor::ObjectHead* m_impl;
 };

@@ -20,7 +20,9 @@ class ZPxData;
 /// A plug is a small value: it holds handles to its node and attribute (so both
 /// stay valid while it exists) and checks nothing when it is made. Calls that
 /// need the value check then that the node is alive and the attribute is on it,
-/// and fail with kInvalidParameter "the plug is null" otherwise.
+/// and fail with kInvalidParameter "the plug is null" otherwise. (The plug the
+/// host hands to ZPxNode::compute is valid for that call only and holds no
+/// references of its own; a copy of it is an ordinary plug.)
 ///
 /// Comparing with an attribute: `plug == attribute` is true exactly when the
 /// plug's attribute is that attribute record: a compound plug is not equal to
@@ -31,10 +33,11 @@ class ZPxData;
 /// connected input is brought up to date from its source. It may be called
 /// anywhere on the host's thread, inside `compute` and `draw` included (the
 /// calls nest). `setValue` stores a value and dirties what depends on it, on
-/// this node and downstream through connections; it does not check the writable
-/// flag or incoming connections, and it is not undoable (the `setAttr` command
-/// is). Numbers are converted between the plug's type and the call's: integers
-/// stored are truncated toward zero and saturate, booleans are 0 or 1.
+/// this node and downstream through connections; it refuses what the `setAttr`
+/// command refuses (an attribute that is not writable, a destination a
+/// connection feeds), and it is not undoable (`setAttr` is). Numbers are
+/// converted between the plug's type and the call's: integers are truncated
+/// toward zero and saturate, booleans are 0 or 1.
 ///
 /// Threading: the host's thread, like every SDK call.
 ///
@@ -51,14 +54,18 @@ class ZPxData;
 class ZAPI ZPlug {
   public:
     /// A null plug.
-    ZPlug();
+    ZPlug() : m_index(-1) {}
     /// The plug of `attribute` on `node`, with no element index. Nothing is
     /// checked here; for an array attribute it is the array plug.
-    ZPlug(const ZObject& node, const ZObject& attribute);
+    ZPlug(const ZObject& node, const ZObject& attribute)
+        : m_node(node), m_attribute(attribute), m_index(-1) {}
     /// Another plug naming the same value.
-    ZPlug(const ZPlug& other);
+    ZPlug(const ZPlug& other)
+        : m_node(other.m_node), m_attribute(other.m_attribute), m_index(other.m_index) {}
     ZPlug& operator=(const ZPlug& other);
-    ~ZPlug();
+    ~ZPlug() {
+        if (m_borrowed) m_node.m_impl = m_attribute.m_impl = nullptr;
+    }
 
     /// Whether node or attribute is a null handle. A plug on a deleted node, or
     /// with an attribute that is not on the node, is not null, but its value
@@ -87,8 +94,9 @@ class ZAPI ZPlug {
     ZString info(ZStatus* status = nullptr) const;
 
     /// Whether the plug's attribute is `attribute` (identity of the attribute
-    /// record; node and element index are not compared).
-    bool operator==(const ZObject& attribute) const;
+    /// record; node and element index are not compared). Inline: one pointer
+    /// comparison, cheap enough for compute's test of the plug asked for.
+    bool operator==(const ZObject& attribute) const { return m_attribute == attribute; }
     bool operator!=(const ZObject& attribute) const { return !(*this == attribute); }
     /// Same node, same attribute and same element index (none counts as an index).
     bool operator==(const ZPlug& other) const;
@@ -158,10 +166,11 @@ class ZAPI ZPlug {
                          ZStatus* status = nullptr) const;
 
     /// Reads a single number (a numeric, enum or unit attribute: angles in
-    /// radians), after evaluating it, converted to the argument's type as C++
-    /// converts a double (fractions dropped toward zero, a boolean true for any
-    /// non-zero value; a value outside a short's or int's range has no defined
-    /// result). An array plug without an index reads its first element. On
+    /// radians), after evaluating it, converted to the argument's type:
+    /// fractions dropped toward zero, a boolean true for any non-zero value, and
+    /// for a short or an int a value outside its range saturates at the
+    /// nearest limit (NaN reads 0), as values stored into such attributes do.
+    /// An array plug without an index reads its first element. On
     /// failure `value` is left unchanged and the status is:
     /// - kInvalidParameter "the plug is null" (a null plug, a deleted node, an
     ///   attribute not on the node);
@@ -192,10 +201,11 @@ class ZAPI ZPlug {
     ZStatus getValue(ZMatrix& value) const;
     /// Stores a single number (converted to the attribute's type) and dirties
     /// what depends on it. The element of an element plug is created when it
-    /// does not exist. Fails, storing nothing, with kInvalidParameter "the plug
-    /// is null", "'x' is not a single number", "'x' is an array" (an array plug
-    /// without an index), or kFailure "no storage" (a child of an array with no
-    /// element).
+    /// does not exist. Fails, storing nothing (and making no element), with
+    /// kInvalidParameter "the plug is null", "'x' is not a single number", "'x'
+    /// is an array" (an array plug without an index); kFailure "'n.x' is not
+    /// writable", "'n.x' is connected from 'm.y'; disconnect it first", or "no
+    /// storage" (a child of an array with no element).
     ZStatus setValue(bool value);
     ZStatus setValue(short value);
     ZStatus setValue(int value);
@@ -210,15 +220,18 @@ class ZAPI ZPlug {
     /// null clears it) and dirties what depends on it. Fails, storing nothing,
     /// with kInvalidParameter "the plug is null", "'x' is not typed data", "not
     /// a data object" (some other object), "'x' holds mesh data, not string
-    /// data" (data of another kind than the attribute's), or kFailure "no
-    /// storage".
+    /// data" (data of another kind than the attribute's), "'x' is an array";
+    /// kFailure with the writable and connection refusals of the number form,
+    /// or "no storage".
     ZStatus setValue(const ZObject& data);
     /// Stores a matrix, as the ZMatrix form does.
     ZStatus setValue(const ZFloatMatrix& value);
     /// Stores a matrix in a matrix attribute of either precision (converted), or
     /// as new matrix data in a typed attribute of matrix data, and dirties what
-    /// depends on it. Fails with kInvalidParameter "the plug is null", "'x' is
-    /// not a matrix", or kFailure "no storage".
+    /// depends on it. Fails, storing nothing (and making no element), with
+    /// kInvalidParameter "the plug is null", "'x' is not a matrix", "'x' is an
+    /// array"; kFailure with the writable and connection refusals of the number
+    /// form, or "no storage".
     ZStatus setValue(const ZMatrix& value);
 
     /// The value read with getValue, or 0 (false, "") when that fails; `status`
@@ -277,10 +290,20 @@ class ZAPI ZPlug {
 
     /// Host side.
     ZPlug(const ZObject& node, const ZObject& attribute, int elementIndex);
+    /// Host side: the plug the host hands to compute refers to its node and
+    /// attribute without holding references (the host keeps both alive for the
+    /// call); a copy holds them as any plug does.
+    enum BorrowTag { kBorrowed };
+    ZPlug(BorrowTag, zinnor::ObjectHead* node, zinnor::ObjectHead* attribute, int elementIndex)
+        : m_index(elementIndex), m_borrowed(true) {
+        m_node.m_impl = node;
+        m_attribute.m_impl = attribute;
+    }
     int elementIndex() const { return m_index; }
 
   private:
     ZObject m_node;
     ZObject m_attribute;
     int m_index;  ///< logical index of the array element on the path, or -1
+    bool m_borrowed = false;
 };

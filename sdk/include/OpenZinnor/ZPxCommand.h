@@ -110,7 +110,13 @@ class ZAPI ZPxCommand {
     /// Shows the text on standard output, as ZGlobal::displayInfo.
     static void displayInfo(const ZString& text);
 
+    /// The name the command is recorded under (a tool command's journal
+    /// entry starts with it). Empty until set.
+    void setCommandString(const ZString& name);
+    ZString commandString() const;
+
   private:
     ZPxCommand(const ZPxCommand&) = delete;
     ZPxCommand& operator=(const ZPxCommand&) = delete;
+    ZString m_commandString;
 };

@@ -9,10 +9,13 @@
 /// ZFnPlugin::registerContextCommand (optionally with the tool command its
 /// contexts build).
 ///
-/// Running a context command creates the command object with the registered
-/// creator and asks it for a context with `makeObj`; the host owns the context
-/// and names it after the command with a number ("boxSelectToolContext1"),
-/// which `setToolTo` takes. Running it again makes another context.
+/// Running a context command (with no arguments) creates the command object
+/// with the registered creator, asks it for a context with `makeObj` and
+/// deletes the command object; the host owns the context and names it after
+/// the command with a number ("boxSelectToolContext1", then
+/// "boxSelectToolContext2"), which the command returns and `setToolTo` takes.
+/// A creator or makeObj that returns null (or throws) fails the command with
+/// "the context command 'x' made no context".
 ///
 /// A context command derives from ZPxContextCommand, overrides `makeObj`, and
 /// provides a static creator for the registration:
@@ -20,9 +23,6 @@
 ///     ZPxContext* BoxSelectContextCommand::makeObj() { return new BoxSelectContext; }
 ///     void* BoxSelectContextCommand::creator() { return new BoxSelectContextCommand; }
 /// \endcode
-///
-/// This version of the host records context commands but does not run them
-/// yet: running one fails with "tool contexts are not available".
 class ZAPI ZPxContextCommand {
   public:
     ZPxContextCommand();

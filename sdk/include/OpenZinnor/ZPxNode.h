@@ -134,7 +134,8 @@ class ZAPI ZPxNode {
     /// node whose value is requested. `plug` is the plug asked for: compare it
     /// with the attribute handles (`plug == outColor`), remembering that a
     /// child plug is not equal to its compound, so a node computing a compound
-    /// checks the children too. `block` is valid during this call only.
+    /// checks the children too. `plug` and `block` are valid during this call
+    /// only (copy the plug to keep it).
     ///
     /// Return:
     /// - kSuccess after writing and cleaning the plug. When the plug is still

@@ -25,7 +25,12 @@ class SelectionList;
 ///
 /// Names (`add` of a text): a node's name selects it (a DAG node by its first
 /// path), a full path "|group1|box" or a partial one "group1|box" selects that
-/// path of an instanced node. There are no wildcards. Text forms
+/// path of an instanced node. Components are named after a transform or a
+/// shape: "curve1.cv[3]" (curve CVs), "surf.cv[u][v]" (surface CVs, u the outer
+/// index), "box.vtx[i]", "box.e[i]", "box.f[i]" (mesh vertices, edges, faces);
+/// each index is a number, a range "a:b" (both included) or "*" (all). Such an
+/// item ends at the shape (below a named transform), and its elements keep the
+/// order written. There are no wildcards in names. Text forms
 /// (`getSelectionStrings`): a node's name, or the full path of an instanced
 /// node; components as "shape.cv[i]", "shape.cv[u][v]", "shape.vtx[i]",
 /// "shape.e[i]", "shape.f[i]", with runs of consecutive indices as "a:b"
@@ -62,9 +67,12 @@ class ZAPI ZSelectionList {
     /// The number of items.
     unsigned length(ZStatus* status = nullptr) const;
 
-    /// Appends the objects named by `name` (see the class notes) that are not
-    /// in the list yet. Fails with kInvalidParameter "no object named 'x'" or
-    /// "no object with the path 'x'", leaving the list unchanged.
+    /// Appends the objects or components named by `name` (see the class notes)
+    /// that are not in the list yet; components join an item of the same shape
+    /// and kind. Fails with kInvalidParameter "no object named 'x'", "no object
+    /// with the path 'x'", or for components a message naming the text
+    /// ("'curve1.cv[25]': CV 25 of 'curveShape1' does not exist (it has CVs 0
+    /// to 19)"), leaving the list unchanged.
     /// `searchChildren` is accepted for compatibility and not used.
     ZStatus add(const ZString& name, bool searchChildren = false);
     /// Appends a node: a DAG node by its first path, any other node as itself.
