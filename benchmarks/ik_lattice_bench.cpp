@@ -75,15 +75,18 @@ void ikSolve(benchmark::State& state) {
     arms();
     zinnor::HostState& h = zinnor::hostState();
     std::vector<zinnor::NodeImpl*> handles;
+    handles.reserve(kArms);
     for (int i = 0; i < kArms; ++i) handles.push_back(h.graph.find("h" + std::to_string(i)));
     int step = 0;
     for (auto _ : state) {
         // Every goal goes round its joint by a turn of 10 degrees.
         const double a = 0.1745 * ++step;
-        for (int i = 0; i < kArms; ++i)
+        for (int i = 0; i < kArms; ++i) {
+            const int column = i % 40, row = i / 40;
             zinnor::dag::setTripleValue(
                 handles[static_cast<size_t>(i)], "translate",
-                ZVector(3 * (i % 40) + std::cos(a), 3 * (i / 40) + std::sin(a), 0));
+                ZVector(3 * column + std::cos(a), 3 * row + std::sin(a), 0));
+        }
         const auto start = Clock::now();
         zinnor::ik::SolveReport report;
         zinnor::ik::solveHandles(h.registry, h.graph, {}, false, report);
@@ -101,9 +104,11 @@ void ikInline(benchmark::State& state) {
         double sx, sy, ex, ey, hx, hy, angle;
     };
     std::vector<Arm> all(kArms);
-    for (int i = 0; i < kArms; ++i)
+    for (int i = 0; i < kArms; ++i) {
+        const int column = i % 40, row = i / 40;
         all[static_cast<size_t>(i)] = {
-            3.0 * (i % 40), 3.0 * (i / 40), 3.0 * (i % 40) + 1, 3.0 * (i / 40), 0, 0, 0};
+            3.0 * column, 3.0 * row, 3.0 * column + 1, 3.0 * row, 0, 0, 0};
+    }
     int step = 0;
     for (auto _ : state) {
         const double a = 0.1745 * ++step;
@@ -211,7 +216,8 @@ void card(bool fileTexture) {
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
                 float* p = im.pixel(x, y);
-                p[0] = x / 255.0f, p[1] = y / 255.0f, p[2] = ((x ^ y) & 255) / 255.0f, p[3] = 1;
+                p[0] = static_cast<float>(x) / 255.0f, p[1] = static_cast<float>(y) / 255.0f;
+                p[2] = static_cast<float>((x ^ y) & 255) / 255.0f, p[3] = 1;
             }
         if (!zinnor::render::writeImage(im, image)) std::abort();
     }

@@ -2,8 +2,9 @@
 // for a goal that moves over frames, a ball wobbling inside a noise-driven
 // lattice over 48 frames (a frame sequence and a contact sheet of it), and the
 // file textures of a shading network whose texture shows a picture on a box.
-// Run it from the tour's folder (tour-output/), after the other sections or on
-// its own; the pictures land there.
+// scripts/tour.sh runs it in tour-output/ik-lattice/; it also runs from any
+// folder one or two levels below the repository's root, after the other
+// sections or on its own. The pictures land in the folder it runs in.
 
 print "";
 print "IK, lattices and file textures";
@@ -81,7 +82,7 @@ for ($i = 1; $i <= 3; $i++) {
     print ("     solve " + $i + ": shoulder rotateZ " + `getAttr shoulder.rotateZ`);
 }
 undo;
-print ("   undo takes the last solve back: " + `getAttr shoulder.rotateZ`);
+print ("   undo takes back the one solve that turned it: " + `getAttr shoulder.rotateZ`);
 print "   a goal on the shoulder cannot be solved; a warning says so and the arm stays:";
 setAttr reach.translate 0 0 0;
 ikSolve;
@@ -127,13 +128,21 @@ print ("   amplitude 0 leaves the lattice as it is: " + `geometryInfo latticeWob
 // --- 3. File textures --------------------------------------------------------------------
 print "";
 print "3. A box showing a picture through a file texture, and the file textures found from it";
+// The picture, examples/tour-texture.png, seen from the folder the tour runs in.
+string $picture = "";
+string $places[] = {"../../examples/tour-texture.png", "../examples/tour-texture.png",
+                    "examples/tour-texture.png"};
+for ($place in $places) {
+    if ($picture == "" && !catch(`imageInfo $place`)) $picture = $place;
+}
+if ($picture == "") imageInfo "examples/tour-texture.png";  // not found: this fails and says so
 file -new;
 camera -n cam;
 viewPlace cam -eye 4.6 3.6 5.6 -lookAt 0 -0.2 0;
 lights();
 polyCube -n box -w 2 -h 2 -d 2;
 createNode file -n picture;
-setAttr picture.fileTextureName -type string "../examples/tour-texture.png";
+setAttr picture.fileTextureName -type string $picture;
 createNode matteSurface -n paint;
 connectAttr picture.outColor paint.color;
 sets -renderable true -empty -name paintSG;
@@ -144,7 +153,7 @@ sets -e -forceElement paintSG box;
 polyPlane -n floor -w 8 -h 8;
 setAttr floor.translate 0 -1 0;
 createNode file -n grain;
-setAttr grain.fileTextureName -type string "../examples/tour-texture.png";
+setAttr grain.fileTextureName -type string $picture;
 createNode CheckerNode -n tiles;
 connectAttr grain.outColor tiles.color1;
 setAttr tiles.color2 0.2 0.2 0.25;

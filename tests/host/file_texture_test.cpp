@@ -21,7 +21,7 @@ Image quad() {
     const int bytes[4][3] = {{255, 51, 0}, {0, 204, 102}, {153, 0, 255}, {51, 102, 153}};
     for (int i = 0; i < 4; ++i) {
         float* p = im.pixel(i % 2, i / 2);
-        for (int c = 0; c < 3; ++c) p[c] = bytes[i][c] / 255.0f;
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<float>(bytes[i][c]) / 255.0f;
         p[3] = 1;
     }
     return im;

@@ -110,9 +110,9 @@ TEST_F(Ik, AHandleStartsAtTheEndJointWithAnEffectorUnderIt) {
     EXPECT_EQ(effector.fullPathName(), "|s|m|e|effector1");
     EXPECT_EQ(fn.solverName(), "singleBoneSolver");
     ZStatus status;
-    ZFnIkEffector(effector, &status);
+    const ZFnIkEffector onEffector(effector, &status);
     EXPECT_TRUE(status);
-    ZFnIkHandle(start, &status);
+    const ZFnIkHandle onJoint(start, &status);
     EXPECT_EQ(status.errorString(), "not an IK handle");
     ZIkHandleGroup group;
     EXPECT_FALSE(group.add(handleOf(node("s"))));

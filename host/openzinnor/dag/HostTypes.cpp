@@ -260,7 +260,7 @@ ZObject addTransformAttributes() {
     const ZObject scalePivot = triple("scalePivot", "sp", sp, 0, 0, 0);
     const ZObject visibility = number("visibility", "v", ZFnNumericData::kBoolean, 1);
     ZFnMatrixAttribute m;
-    const ZObject matrix = m.create("matrix", "m", ZFnMatrixAttribute::kDouble);
+    ZObject matrix = m.create("matrix", "m", ZFnMatrixAttribute::kDouble);
     m.setWritable(false);
     m.setStorable(false);
     for (const ZObject& a :
