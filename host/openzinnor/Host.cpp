@@ -9,7 +9,10 @@
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
 #include "dag/HostTypes.h"
+#include "deform/Lattices.h"
+#include "ik/Ik.h"
 #include "plugin/DataValues.h"
+#include "render/FileTexture.h"
 #include "view/Locators.h"
 
 #include <cstdlib>
@@ -47,6 +50,7 @@ void HostState::init() {
         tools.destroyOwnedBy(plugin, [this] { activeView->resetDrawingState(); });
         retireValuesOf(plugin);
         undo.purge(plugin);
+        ik::releaseSolvers(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
     };
     activeView = Ref<view::View>(new view::View(graph, selection, selectMode));
@@ -55,6 +59,12 @@ void HostState::init() {
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
     anim::registerAnimTypes(registry);
+    deform::registerLatticeTypes(registry);
+    ik::registerIkTypes(registry);
+    if (!registry.registerHostType("file", hostTypes::kFileTexture,
+                                   render::FileTextureType::creator,
+                                   render::FileTextureType::initialize, ZFn::kFileTexture, false))
+        diagnostics().warn("the host's file texture type could not be registered");
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
     anim::createTimeNode(registry, graph);
@@ -68,6 +78,7 @@ void HostState::clearScene() {
     selectMode.forgetShapes();
     shading.clear();
     graph.clear();
+    ik::reset();
     anim::resetCurrentTime();
 }
 
