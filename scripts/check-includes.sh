@@ -24,13 +24,15 @@ plugin: base dg
 anim: base dg plugin
 geometry: base dg
 dag: base dg plugin geometry
+deform: base dg plugin geometry dag
+ik: base dg plugin geometry dag
 select: base dg geometry dag
 io: base dg plugin geometry dag
 render: base dg geometry dag
 view: base dg geometry dag select render
-command: base lang dg plugin anim geometry dag select io render view
-api: base lang dg plugin anim geometry dag select io view command
-top: base lang dg plugin anim geometry dag select io render view command api
+command: base lang dg plugin anim geometry dag deform ik select io render view
+api: base lang dg plugin anim geometry dag deform ik select io view command
+top: base lang dg plugin anim geometry dag deform ik select io render view command api
 EOF
 
 # Besides, the host's state and its facade (HostState.h, which holds every

@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "HostState.h"
+#include "anim/AnimCurve.h"
 #include "anim/Time.h"
 #include "api/LocatorDraw.h"
 #include "base/Diagnostics.h"
@@ -8,7 +9,10 @@
 #include "dag/Dag.h"
 #include "dag/DefaultScene.h"
 #include "dag/HostTypes.h"
+#include "deform/Lattices.h"
+#include "ik/Ik.h"
 #include "plugin/DataValues.h"
+#include "render/FileTexture.h"
 #include "view/Locators.h"
 
 #include <algorithm>
@@ -56,6 +60,7 @@ void HostState::init() {
                                (dropped.size() == 1 ? "" : "s") + " of its commands (" + list +
                                "); they can no longer be undone or redone");
         }
+        ik::releaseSolvers(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
         keepTypesOfGoneNodes(plugin);
     };
@@ -64,6 +69,13 @@ void HostState::init() {
     registry.addLocatorAttributes = view::addLocatorAttributes;
     registerHostNodeTypes(registry);
     anim::registerTimeNodeType(registry);
+    anim::registerAnimTypes(registry);
+    deform::registerLatticeTypes(registry);
+    ik::registerIkTypes(registry);
+    if (!registry.registerHostType("file", hostTypes::kFileTexture,
+                                   render::FileTextureType::creator,
+                                   render::FileTextureType::initialize, ZFn::kFileTexture, false))
+        diagnostics().warn("the host's file texture type could not be registered");
     registerBuiltinCommands(*this);
     createDefaultSceneNodes(registry, graph);
     anim::createTimeNode(registry, graph);
@@ -77,6 +89,7 @@ void HostState::clearScene() {
     selectMode.forgetShapes();
     shading.clear();
     graph.clear();
+    ik::reset();
     anim::resetCurrentTime();
     keepTypesOfGoneNodes(nullptr);
 }

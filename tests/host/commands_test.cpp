@@ -608,6 +608,69 @@ TEST_F(Commands, PlugInArgumentsReadNumbersTheSameInEveryLocale) {
     check("decimal-comma locale");
 }
 
+// The conversions plug-in commands read their words with: every word reads as
+// text, numbers fail on text, on flags and past the end, integers truncate and
+// are held to the int range, and a vector reads three numbers on from an index
+// that it moves past them, failing when one is missing or is not a number.
+TEST_F(Commands, ArgListConversionsAreTheOnesCommandsRelyOn) {
+    using zinnor::lang::Value;
+    std::vector<zinnor::lang::Word> words = {
+        {Value::fromString("-p"), true},   {Value::fromFloat(1.5), false},
+        {Value::fromFloat(-3), false},     {Value::fromFloat(4), false},
+        {Value::fromString("abc"), false}, {Value::fromFloat(1e12), false}};
+    ZArgList args;
+    zinnor::Dispatcher::toArgList(words, args);
+    ASSERT_EQ(args.length(), 6u);
+    const struct {
+        unsigned index;
+        bool isNumber;
+        double number;
+        int integer;
+        const char* why;
+    } rows[] = {
+        {0, false, 0, 0, "a flag is no number"},
+        {1, true, 1.5, 1, "a number; as an integer it truncates"},
+        {2, true, -3, -3, "a negative number is a number, not a flag"},
+        {4, false, 0, 0, "a word that is no number"},
+        {5, true, 1e12, 2147483647, "beyond the int range the integer is held at its end"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        ZStatus status;
+        EXPECT_EQ(args.asDouble(r.index, &status), r.number);
+        EXPECT_EQ(static_cast<bool>(status), r.isNumber);
+        EXPECT_EQ(args.asInt(r.index, &status), r.integer);
+        EXPECT_EQ(static_cast<bool>(status), r.isNumber);
+        args.asString(r.index, &status);
+        EXPECT_TRUE(status) << "every word reads as text";
+    }
+    EXPECT_EQ(args.asString(0), "-p");
+    EXPECT_TRUE(args.isFlag(0));
+    EXPECT_FALSE(args.isFlag(2));
+
+    // Past the end every read fails and `get` leaves its value alone.
+    ZStatus status;
+    EXPECT_EQ(args.asDouble(6, &status), 0.0);
+    EXPECT_EQ(status, ZS::kInvalidParameter);
+    EXPECT_EQ(status.errorString(), "argument 6 does not exist");
+    EXPECT_EQ(args.asString(6, &status), "");
+    EXPECT_FALSE(status);
+    ZString kept("kept");
+    EXPECT_FALSE(args.get(6, kept));
+    EXPECT_EQ(kept, "kept");
+
+    unsigned index = 1;
+    EXPECT_EQ(args.asVector(index, 3, &status), ZVector(1.5, -3, 4));
+    EXPECT_TRUE(status);
+    EXPECT_EQ(index, 4u) << "moved past the three numbers";
+    for (unsigned from : {2u, 5u}) {
+        SCOPED_TRACE(from);
+        index = from;
+        EXPECT_EQ(args.asVector(index, 3, &status), ZVector(0, 0, 0));
+        EXPECT_EQ(status, ZS::kInvalidParameter) << "a word or the end where a number should be";
+    }
+}
+
 // The flag reader every host command uses.
 // help lists every command with who provides it, and gives a command's synopsis.
 TEST_F(Commands, HelpListsEveryCommandWithItsOwnerAndGivesItsUsage) {

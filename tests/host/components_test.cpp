@@ -6,6 +6,7 @@
 #include <OpenZinnor/ZDagPath.h>
 #include <OpenZinnor/ZFnDependencyNode.h>
 #include <OpenZinnor/ZFnMesh.h>
+#include <OpenZinnor/ZFnMotionPath.h>
 #include <OpenZinnor/ZFnNurbsCurve.h>
 #include <OpenZinnor/ZGlobal.h>
 #include <OpenZinnor/ZItCurveCV.h>
@@ -325,6 +326,59 @@ TEST_F(Components, MovesLeaveValuesHandedOnBeforeAloneAndReachTheShape) {
     ZPointArray still;
     ASSERT_TRUE(ZFnMesh(held).getPoints(still));
     for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(still[i], before[i]) << i;
+}
+
+// Moves made one after another reach what depends on the shape each time,
+// also when it was read in between (here a motion path that follows the
+// curve's world-space geometry, read after every move).
+TEST_F(Components, EveryMoveReachesWhatDependsOnTheShape) {
+    eval("file -new; curve -d 1 -p 0 0 0 -p 1 0 0; createNode transform -n rider;");
+    ZSelectionList list;
+    list.add("curve1");
+    list.add("rider");
+    ZDagPath curvePath, riderPath;
+    list.getDagPath(0, curvePath);
+    list.getDagPath(1, riderPath);
+    ASSERT_TRUE(ZFnMotionPath().create(curvePath, riderPath, ZTime(0), ZTime(10)).isNull() ==
+                false);
+    eval("currentTime 10;");  // the rider at the curve's end, CV 1
+    ZItCurveCV it(curvePath);
+    ASSERT_TRUE(it.next());
+    for (int step = 1; step <= 3; ++step) {
+        ASSERT_TRUE(it.translateBy(ZVector(0, 1, 0)));
+        EXPECT_EQ(eval("getAttr rider.translateY;").asFloat(), step) << "after move " << step;
+    }
+    ASSERT_TRUE(it.setPosition(ZPoint(5, 0, 0)));
+    ASSERT_TRUE(it.setPosition(ZPoint(7, 0, 0)));  // two moves before a read
+    EXPECT_EQ(eval("getAttr rider.translateX;").asFloat(), 7.0);
+}
+
+// Lists find the items they compare with by object and by exact components:
+// duplicates stay out, merges go into the first item of that shape and kind,
+// also after removals and copies change the positions.
+TEST_F(Components, ListsKeepItemsUniqueThroughMergesRemovalsAndCopies) {
+    ZSelectionList list;
+    auto [sheet, all] = item("sheet");
+    for (ZItSurfaceCV it(sheet); !it.isDone(); it.next())
+        ASSERT_TRUE(list.add(sheet, it.cv(), false));
+    EXPECT_EQ(list.length(), 30u) << "one item per CV, added without merging";
+    ZItSurfaceCV again(sheet);
+    ASSERT_TRUE(list.add(sheet, again.cv(), false));
+    EXPECT_EQ(list.length(), 30u) << "the same CV again is refused";
+    ASSERT_TRUE(list.remove(0));
+    ASSERT_TRUE(list.add(sheet, again.cv(), false));
+    EXPECT_EQ(list.length(), 30u) << "put back at the end once removed";
+    ZSelectionList copy = list;
+    ASSERT_TRUE(copy.add("box"));
+    ASSERT_TRUE(copy.add("box"));
+    ASSERT_TRUE(copy.add("sheet.cv[4][5]"));  // merged into the first item of the sheet's CVs
+    ZStringArray texts;
+    copy.getSelectionStrings(texts);
+    ASSERT_EQ(copy.length(), 31u);
+    EXPECT_EQ(texts[0], "sheetShape.cv[0][1]");
+    EXPECT_EQ(texts[1], "sheetShape.cv[4][5]") << "the merged CV joins the first item";
+    EXPECT_EQ(texts[texts.length() - 1], "box");
+    EXPECT_EQ(list.length(), 30u) << "the copy is a list of its own";
 }
 
 }  // namespace

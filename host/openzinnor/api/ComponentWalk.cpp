@@ -262,6 +262,33 @@ bool ComponentWalk::ownCopyIsCurrent() const {
            !hostState().graph.incomingTo(PlugRef{m_shape.get(), m_input, -1});
 }
 
+// Clean outputs pull their inputs, so while every output of the shape that the
+// input affects is dirty, everything downstream of them is dirty too.
+bool ComponentWalk::dependentsDirty() const {
+    const NodeImpl* shape = m_shape.get();
+    // Whatever reads the input itself, or depends on it through the DAG, is
+    // left to the full propagation.
+    for (const Connection* c : shape->outgoing)
+        if (c->srcAttr == m_input || m_input->isDescendantOf(c->srcAttr) ||
+            c->srcAttr->isDescendantOf(m_input))
+            return false;
+    if (shape->extension) {
+        std::vector<std::pair<NodeImpl*, Attribute*>> more;
+        shape->extension->dependents(*shape, m_input, more);
+        if (!more.empty()) return false;
+    }
+    for (Attribute* t : shape->type->closure(m_input).targets) {
+        if (t == m_input) continue;
+        if (!shape->isDirty(t, -1)) return false;
+        const Attribute* root = t->storageRoot;
+        if (root && root->isArray())
+            if (const Slot* slot = shape->slotFor(t))
+                for (const zinnor::Element& e : slot->elements)
+                    if (!e.dirty[static_cast<size_t>(t->subIndex)]) return false;
+    }
+    return true;
+}
+
 const DataObject* ComponentWalk::geometry() const {
     if (m_data) return m_data.get();
     if (!m_shape || !m_shape->alive()) return nullptr;
@@ -277,9 +304,11 @@ ZStatus ComponentWalk::edit(Edit edit) {
     if (!m_shape || !m_shape->alive())
         return ZStatus(ZS::kFailure, "the shape is no longer in the scene");
     // The walk's own copy, while nobody but the shape and the walk hold it.
+    // What depends on it needs dirtying only when some of it has been
+    // evaluated since the last move (a walk's moves mostly come in a row).
     if (ownCopyIsCurrent() && m_own->refCount() == 2) {
         ZStatus s = edit(*m_own);
-        if (s) propagateChange(m_shape.get(), m_input, -1);
+        if (s && !dependentsDirty()) propagateChange(m_shape.get(), m_input, -1);
         return s;
     }
     const DataObject* from = geometry();

@@ -76,6 +76,8 @@ class ComponentWalk {
     template <class Edit>
     ZStatus edit(Edit edit);
     bool ownCopyIsCurrent() const;
+    /// Whether everything the shape's input affects on the shape is dirty.
+    bool dependentsDirty() const;
 
     bool m_open = false;
     DataKind m_kind = DataKind::Mesh;

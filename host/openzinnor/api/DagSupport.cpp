@@ -5,6 +5,8 @@
 
 #include <OpenZinnor/ZSpace.h>
 
+#include <algorithm>
+
 namespace zinnor::api {
 
 NodeImpl* worldNode() {
@@ -46,8 +48,10 @@ bool isSpace(int space) {
 
 bool isOwnKind(const NodeImpl* node, ZFn::Type kind) {
     if (!dag::isTransform(node)) return node->hasFn(kind);
+    const std::vector<ZFn::Type>& also = node->type->alsoKinds;
     return kind == ZFn::kTransform || kind == ZFn::kDagNode || kind == ZFn::kDependencyNode ||
-           kind == ZFn::kNamedObject || kind == ZFn::kBase;
+           kind == ZFn::kNamedObject || kind == ZFn::kBase || kind == node->type->apiType ||
+           std::find(also.begin(), also.end(), kind) != also.end();
 }
 
 bool attachToKind(ZDagPath& path, ZFn::Type kind) {

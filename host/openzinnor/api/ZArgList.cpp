@@ -133,6 +133,9 @@ ZString ZArgList::asString(unsigned index, ZStatus* status) const {
 }
 
 ZStatus ZArgList::get(unsigned index, ZString& value) const {
+    if (index < m_args.size() && m_args[index].isNumber)
+        return ZStatus(ZS::kInvalidParameter,
+                       "argument " + std::to_string(index) + " is a number, not a string");
     ZStatus s;
     ZString v = asString(index, &s);
     if (s) value = v;

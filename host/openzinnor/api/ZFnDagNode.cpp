@@ -75,7 +75,7 @@ ZObject ZFnDagNode::create(const ZString& typeName, const ZString& name, const Z
     }
     NodeImpl* made = nullptr;
     NodeImpl* top = nullptr;
-    if (!p && type->apiType != ZFn::kTransform) {
+    if (!p && !dag::isTransformType(type)) {
         // A shape of its own under the world comes with a transform.
         s = dag::createShape(h.registry, h.graph, type->name, name.str(), type->name, top, made);
     } else {

@@ -1,6 +1,7 @@
 // ZFnMesh over mesh data objects and mesh shapes.
 #include "api/Support.h"
 #include "api/TypedData.h"
+#include "base/Diagnostics.h"
 #include "geometry/Mesh.h"
 
 #include <OpenZinnor/ZFnMesh.h>
@@ -246,4 +247,11 @@ ZStatus ZFnMesh::getVertices(ZIntArray& polygonCounts, ZIntArray& polygonConnect
     for (int c : meshOf(g).faceCounts) polygonCounts.append(c);
     for (int c : meshOf(g).faceConnects) polygonConnects.append(c);
     return ZS::kSuccess;
+}
+
+ZStatus ZFnMesh::updateSurface() {
+    if (faults().shouldFail("updateSurface"))
+        return ZStatus(ZS::kFailure, Faults::message("updateSurface"));
+    Geometry g;
+    return resolveGeometry(m_object, DataKind::Mesh, g);
 }

@@ -1,6 +1,8 @@
 // ZFnNurbsCurve over curve data objects and curve shapes.
+#include "api/DagSupport.h"
 #include "api/Support.h"
 #include "api/TypedData.h"
+#include "base/Diagnostics.h"
 #include "geometry/GeometryData.h"
 
 #include <OpenZinnor/ZFnNurbsCurve.h>
@@ -75,7 +77,19 @@ ZFnNurbsCurve::ZFnNurbsCurve() = default;
 ZFnNurbsCurve::ZFnNurbsCurve(const ZObject& curve, ZStatus* status) {
     setStatus(status, setObject(curve));
 }
+ZFnNurbsCurve::ZFnNurbsCurve(const ZDagPath& path, ZStatus* status) {
+    setStatus(status, setObject(path));
+}
 ZFnNurbsCurve::~ZFnNurbsCurve() = default;
+
+ZStatus ZFnNurbsCurve::setObject(const ZDagPath& given) {
+    ZDagPath path = given;
+    if (!attachToKind(path, ZFn::kNurbsCurve)) {
+        m_object = ZObject();
+        return ZStatus(ZS::kInvalidParameter, "not a NURBS curve");
+    }
+    return setObject(handleOf(endOf(path)));
+}
 
 ZStatus ZFnNurbsCurve::setObject(const ZObject& curve) {
     Geometry g;
@@ -152,6 +166,7 @@ bool ZFnNurbsCurve::isRational(ZStatus* status) const {
 }
 
 ZStatus ZFnNurbsCurve::getCVs(ZPointArray& cvs, ZSpace::Space space) const {
+    if (faults().shouldFail("getCVs")) return ZStatus(ZS::kFailure, Faults::message("getCVs"));
     ZStatus s = checkSpace(space);
     Geometry g;
     if (s) s = resolveGeometry(m_object, DataKind::NurbsCurve, g);
@@ -169,6 +184,7 @@ ZStatus ZFnNurbsCurve::getCVs(ZPointArray& cvs, ZSpace::Space space) const {
 }
 
 ZStatus ZFnNurbsCurve::setCVs(const ZPointArray& cvs, ZSpace::Space space) {
+    if (faults().shouldFail("setCVs")) return ZStatus(ZS::kFailure, Faults::message("setCVs"));
     ZStatus s = checkSpace(space);
     if (!s) return s;
     return editCurve(m_object, [&](NurbsCurve& c, const Geometry& g) {
@@ -259,5 +275,7 @@ double ZFnNurbsCurve::length(double tolerance, ZStatus* status) const {
 }
 
 ZStatus ZFnNurbsCurve::updateCurve() {
+    if (faults().shouldFail("updateCurve"))
+        return ZStatus(ZS::kFailure, Faults::message("updateCurve"));
     return ZS::kSuccess;
 }

@@ -1,5 +1,6 @@
 // ZPlug over the graph: names, structure, connections and evaluated values.
 #include "HostState.h"
+#include "api/SetMembership.h"
 #include "api/Support.h"
 #include "api/TypedData.h"
 #include "dg/Data.h"
@@ -278,7 +279,7 @@ bool ZPlug::isDestination() const {
     if (!r.node) return false;
     for (Connection* c : r.node->incoming)
         if (c->dstAttr == r.attr && (m_index < 0 || c->dstIndex == m_index)) return true;
-    return false;
+    return !membershipLinks(r.node, r.attr, m_index, true, false).empty();
 }
 
 bool ZPlug::isSource() const {
@@ -286,7 +287,7 @@ bool ZPlug::isSource() const {
     if (!r.node) return false;
     for (Connection* c : r.node->outgoing)
         if (c->srcAttr == r.attr && (m_index < 0 || c->srcIndex == m_index)) return true;
-    return false;
+    return !membershipLinks(r.node, r.attr, m_index, false, true).empty();
 }
 
 bool ZPlug::isConnected() const {
@@ -309,6 +310,9 @@ unsigned ZPlug::connectedTo(ZPlugArray& plugs, bool asDestination, bool asSource
         for (Connection* c : r.node->outgoing)
             if (c->srcAttr == r.attr && (m_index < 0 || c->srcIndex == m_index))
                 plugs.append(ZPlug(handleOf(c->dst), handleOf(c->dstAttr), c->dstIndex));
+    // Shading group membership shows as a connection too.
+    for (const MemberPlug& m : membershipLinks(r.node, r.attr, m_index, asDestination, asSource))
+        plugs.append(ZPlug(handleOf(m.node), handleOf(m.attribute), m.element));
     setStatus(status, ZS::kSuccess);
     return plugs.length();
 }

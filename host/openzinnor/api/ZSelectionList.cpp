@@ -3,6 +3,7 @@
 #include "api/DagSupport.h"
 #include "api/Support.h"
 #include "base/ApiAccess.h"
+#include "select/Components.h"
 
 #include <OpenZinnor/ZSelectionList.h>
 
@@ -18,12 +19,18 @@ ZStatus noItem(unsigned index) {
 /// The item a path and a component make, or a failure.
 ZStatus itemOf(const ZDagPath& path, const ZObject& component, SelectionItem& out) {
     if (!endOf(path)) return emptyPath();
-    const dag::Path route = routeOf(path);
+    dag::Path route = routeOf(path);
     if (route.empty()) return ZStatus(ZS::kInvalidParameter, "the world cannot be selected");
     Ref<ComponentImpl> c;
     if (!component.isNull()) {
         c = objectAs<ComponentImpl>(component);
         if (!c) return ZStatus(ZS::kInvalidParameter, "not a component");
+        // A component item ends at its shape, below a transform given.
+        NodeImpl* shape = componentShape(route.back(), c->kind);
+        if (!shape)
+            return ZStatus(ZS::kInvalidParameter,
+                           "'" + route.back()->name + "' has no shape those components belong to");
+        if (shape != route.back()) route.push_back(shape);
     }
     out = SelectionItem::ofPath(route, c);
     return ZS::kSuccess;

@@ -4,6 +4,7 @@
 #include "command/Commands.h"
 #include "command/Outcome.h"
 #include "command/Words.h"
+#include "deform/Lattices.h"
 #include "dg/Data.h"
 #include "io/Text.h"
 #include "plugin/DataValues.h"
@@ -67,7 +68,13 @@ bool integral(ZFnNumericData::Type t) {
 }
 
 PlugRef plugArg(HostState& h, const Value& v, std::string& err) {
-    return resolvePlug(h.graph, v.asString(), err);
+    // A lattice's points are named by their three indices: `lattice1.pt[1][2][0]`.
+    std::string text = v.asString(), element;
+    if (deform::latticePointPath(h.graph, text, element, err)) {
+        if (!err.empty()) return PlugRef{};
+        text = element;
+    }
+    return resolvePlug(h.graph, text, err);
 }
 
 /// The value of a laid-out leaf as a language value.

@@ -23,6 +23,8 @@ void registerBuiltinCommands(HostState& host) {
     registerViewCommands(host);
     registerTimeCommands(host);
     registerGeometryCommands(host);
+    registerIkCommands(host);
+    registerLatticeCommands(host);
 }
 
 }  // namespace zinnor

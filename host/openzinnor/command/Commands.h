@@ -44,6 +44,11 @@ void registerTimeCommands(HostState& host);
 /// curve, exportObj, geometryInfo.
 void registerGeometryCommands(HostState& host);
 
+/// joint, ikHandle, ikSolve.
+void registerIkCommands(HostState& host);
+/// lattice.
+void registerLatticeCommands(HostState& host);
+
 /// All of the above.
 void registerBuiltinCommands(HostState& host);
 

@@ -177,12 +177,24 @@ ZStatus writeShape(ObjText& obj, NodeImpl* shape) {
         s = f->transform(world);
         return s ? obj.add(*f, TessellationOptions{}, shape->name) : s;
     }
+    if (kind == ZFn::kLattice) {
+        // The lattice as it is shown: what its output carries (a wobble or
+        // other node may feed the deformer instead, but the shape shows its own).
+        auto* data = dynamic_cast<LatticeData*>(shapeValue(shape, "latticeOutput"));
+        if (!data) return ZStatus(ZS::kFailure, "'" + shape->name + "' has no lattice");
+        std::vector<ZPoint> placed = data->lattice.points();
+        for (ZPoint& p : placed) p = ZPoint(p.x, p.y, p.z) * world;
+        return obj.add(data->lattice, placed, shape->name);
+    }
     return ZStatus(ZS::kFailure, "'" + shape->name + "' is not a mesh, curve or surface");
 }
 
 bool isGeometry(const NodeImpl* n) {
     const ZFn::Type k = n->type->apiType;
     return k == ZFn::kMesh || k == ZFn::kNurbsCurve || k == ZFn::kNurbsSurface;
+}
+bool isExportable(const NodeImpl* n) {
+    return isGeometry(n) || n->type->apiType == ZFn::kLattice;
 }
 
 /// `exportObj PATH OBJECT...`: the meshes, curves and surfaces named (or
@@ -198,15 +210,15 @@ CommandOutcome exportObj(HostState& h, const std::vector<Word>& words) {
         NodeImpl* n = h.graph.find(names[i]);
         if (!n) return error("no node named '" + names[i] + "'");
         const size_t before = shapes.size();
-        if (isGeometry(n)) {
+        if (isExportable(n)) {
             shapes.push_back(n);
         } else if (dag::isTransform(n)) {
             for (NodeImpl* c : dag::childrenOf(n))
-                if (c->alive() && isGeometry(c)) shapes.push_back(c);
+                if (c->alive() && isExportable(c)) shapes.push_back(c);
         }
         if (shapes.size() == before)
             return error("'" + names[i] +
-                         "' is not a mesh, curve or surface, nor a transform of one");
+                         "' is not a mesh, curve, surface or lattice, nor a transform of one");
     }
     AtomicFile file(names[0], "exportObj");
     std::string message;
@@ -263,6 +275,18 @@ std::string describe(const DataObject* d) {
                std::to_string(k.degreeV()) + ", " + std::to_string(k.numCVsU()) + " x " +
                std::to_string(k.numCVsV()) + " CVs, u knots " + numbers(k.knotsU()) + ", v knots " +
                numbers(k.knotsV());
+    }
+    if (auto* l = dynamic_cast<const LatticeData*>(d)) {
+        const LatticeGeometry& g = l->lattice;
+        ZPoint lo = g.points()[0], hi = lo;
+        for (const ZPoint& p : g.points())
+            for (unsigned k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+        return "lattice: " + std::to_string(g.s()) + " x " + std::to_string(g.t()) + " x " +
+               std::to_string(g.u()) + " points, from " + numbers({lo.x, lo.y, lo.z}) + " to " +
+               numbers({hi.x, hi.y, hi.z});
     }
     return "not geometry";
 }

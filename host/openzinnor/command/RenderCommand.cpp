@@ -3,6 +3,7 @@
 #include "HostState.h"
 #include "anim/Time.h"
 #include "command/Commands.h"
+#include "command/IkSolving.h"
 #include "command/Outcome.h"
 #include "command/Words.h"
 #include "render/Image.h"
@@ -102,11 +103,19 @@ lang::CommandOutcome renderSequence(HostState& h, Words& w, render::RenderOption
     const bool progress = options.progress;
     options.progress = false;
     std::vector<std::string> written;
+    // The IK solves of every frame go on the undo queue as one item, as for play.
+    IkUndoBatch solves;
+    struct QueueSolves {
+        HostState& h;
+        IkUndoBatch& batch;
+        ~QueueSolves() { batch.queue(h, "render"); }
+    } queueAtEnd{h, solves};
     const long long count = static_cast<long long>(frames);
     for (long long i = 0; i < count; ++i) {
         const long long frame = static_cast<long long>(start) + i * static_cast<long long>(by);
         const std::string frameText = std::to_string(frame);
         ZStatus s = anim::setCurrentTime(h.graph, static_cast<double>(frame));
+        if (s) solves.add(solveIk(h));
         render::Image image;
         render::RenderStats stats;
         if (s)
@@ -194,6 +203,7 @@ lang::CommandOutcome renderCommand(HostState& h, const std::vector<lang::Word>& 
     if (sequence) return renderSequence(h, w, options, path, tags);
     render::Image image;
     render::RenderStats stats;
+    solveIkWithUndo(h, "render");  // the scene as evaluated, before it is gathered
     ZStatus s = render::renderScene(h.graph, h.shading, options, image, stats, h.renderCache.get());
     if (!s) return error(s.errorString().str());
     s = render::writeImage(image, path, tags);

@@ -2,6 +2,7 @@
 #include "HostState.h"
 #include "anim/Time.h"
 #include "command/Commands.h"
+#include "command/IkSolving.h"
 #include "command/Outcome.h"
 #include "command/Words.h"
 
@@ -32,6 +33,7 @@ CommandOutcome currentTime(HostState& h, const std::vector<Word>& words) {
             return error("'" + w.positional[0].asString() + "' is not a frame number");
         ZStatus s = anim::setCurrentTime(h.graph, frame);
         if (!s) return error(s.errorString().str());
+        solveIkWithUndo(h, "currentTime " + Value::fromFloat(frame).asString());
     }
     return ok(Value::fromFloat(anim::currentTime()));
 }
@@ -62,10 +64,18 @@ CommandOutcome play(HostState& h, const std::vector<Word>& words) {
     // A last statement may come without its ';' ("print `getAttr n.x`").
     const size_t last = text.find_last_not_of(" \t\r\n");
     if (last != std::string::npos && text[last] != ';' && text[last] != '}') text += ';';
+    // The IK solves of every frame go on the undo queue as one item.
+    IkUndoBatch solves;
+    struct QueueSolves {
+        HostState& h;
+        IkUndoBatch& batch;
+        ~QueueSolves() { batch.queue(h, "play"); }
+    } queueAtEnd{h, solves};
     for (double i = 0; i <= steps; ++i) {
         const double frame = start + i * by;
         ZStatus s = anim::setCurrentTime(h.graph, frame);
         if (!s) return error(s.errorString().str());
+        solves.add(solveIk(h));
         anim::evaluateConnected(h.graph);
         const std::string frameText = Value::fromFloat(frame).asString();
         if (!script) {

@@ -103,18 +103,22 @@ DagInfo::~DagInfo() {
 }
 
 bool DagInfo::answersFor(const NodeImpl& node, ZFn::Type kind) const {
-    if (node.type->apiType != ZFn::kTransform || kind == ZFn::kTransform || kind == ZFn::kDagNode)
-        return false;
+    if (!isTransform(&node) || kind == ZFn::kTransform || kind == ZFn::kDagNode) return false;
     for (NodeImpl* c : children)
-        if (c->alive() && c->type->apiType != ZFn::kTransform && c->hasFn(kind)) return true;
+        if (c->alive() && !isTransform(c) && c->hasFn(kind)) return true;
     return false;
 }
 
 bool isDag(const NodeImpl* n) {
     return n && n->type->dag;
 }
+bool isTransformType(const NodeType* t) {
+    return t &&
+           (t->apiType == ZFn::kTransform || std::find(t->alsoKinds.begin(), t->alsoKinds.end(),
+                                                       ZFn::kTransform) != t->alsoKinds.end());
+}
 bool isTransform(const NodeImpl* n) {
-    return n && n->type->apiType == ZFn::kTransform;
+    return n && isTransformType(n->type);
 }
 bool isWorld(const NodeImpl* n) {
     return n && n->type->apiType == ZFn::kWorld;

@@ -20,6 +20,9 @@ class Registry;
 namespace dag {
 
 bool isDag(const NodeImpl* n);
+/// Transforms: the "transform" type and the kinds of transform (joints, IK
+/// handles and effectors), which answer kTransform too.
+bool isTransformType(const NodeType* t);
 bool isTransform(const NodeImpl* n);
 bool isWorld(const NodeImpl* n);
 

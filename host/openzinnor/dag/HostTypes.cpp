@@ -56,45 +56,14 @@ class TransformNode : public ZPxNode {
   public:
     static void* creator() { return new TransformNode; }
     static ZStatus initialize() {
-        const char* const t[6] = {"translateX", "tx", "translateY", "ty", "translateZ", "tz"};
-        const char* const r[6] = {"rotateX", "rx", "rotateY", "ry", "rotateZ", "rz"};
-        const char* const s[6] = {"scaleX", "sx", "scaleY", "sy", "scaleZ", "sz"};
-        const char* const rp[6] = {"rotatePivotX", "rpx",          "rotatePivotY",
-                                   "rpy",          "rotatePivotZ", "rpz"};
-        const char* const sp[6] = {"scalePivotX", "spx",         "scalePivotY",
-                                   "spy",         "scalePivotZ", "spz"};
-        translate = triple("translate", "t", t, 0, 0, 0);
-        rotate = triple("rotate", "r", r, 0, 0, 0, true);
-        scale = triple("scale", "s", s, 1, 1, 1);
-        rotateOrder = number("rotateOrder", "ro", ZFnNumericData::kShort, 0);
-        rotatePivot = triple("rotatePivot", "rp", rp, 0, 0, 0);
-        scalePivot = triple("scalePivot", "sp", sp, 0, 0, 0);
-        visibility = number("visibility", "v", ZFnNumericData::kBoolean, 1);
-        ZFnMatrixAttribute m;
-        matrix = m.create("matrix", "m", ZFnMatrixAttribute::kDouble);
-        m.setWritable(false);
-        m.setStorable(false);
-        for (const ZObject& a :
-             {translate, rotate, scale, rotateOrder, rotatePivot, scalePivot, visibility, matrix})
-            addAttribute(a);
-        for (const ZObject& a : {translate, rotate, scale, rotateOrder, rotatePivot, scalePivot})
-            attributeAffects(a, matrix);
-        addDagAttributes();
+        matrix = addTransformAttributes();
         return ZS::kSuccess;
     }
     ZStatus compute(const ZPlug& plug, ZDataBlock& block) override {
-        if (!(plug == matrix)) return ZS::kUnknownParameter;
-        ZDataHandle out = block.outputValue(matrix);
-        out.set(dag::localMatrix(ApiAccess::hostNode(*this)));
-        out.setClean();
-        return ZS::kSuccess;
+        return computeTransformMatrix(*this, matrix, plug, block);
     }
-    static ZObject translate, rotate, scale, rotateOrder, rotatePivot, scalePivot, visibility,
-        matrix;
+    static inline ZObject matrix;
 };
-ZObject TransformNode::translate, TransformNode::rotate, TransformNode::scale,
-    TransformNode::rotateOrder, TransformNode::rotatePivot, TransformNode::scalePivot,
-    TransformNode::visibility, TransformNode::matrix;
 
 // --- mesh -----------------------------------------------------------------------
 
@@ -200,6 +169,11 @@ class ShadingEngineNode : public ZPxNode {
         addAttribute(triple("surfaceShader", "ss", s, 0, 0, 0, false, ZFnNumericData::kFloat));
         addAttribute(triple("volumeShader", "vs", v, 0, 0, 0, false, ZFnNumericData::kFloat));
         addAttribute(number("displacementShader", "ds", ZFnNumericData::kFloat, 0));
+        // The member shapes, as the SDK shows them (from the shading assignments).
+        auto* members = new Attribute(AttrKind::Message, "dagSetMembers", "dsm");
+        members->setFlag(kArray, true);
+        members->setFlag(kStorable, false);
+        addAttribute(handleOf(members));
         return ZS::kSuccess;
     }
 };
@@ -271,6 +245,41 @@ class Place2dTextureNode : public ZPxNode {
 ZObject Place2dTextureNode::uvCoord, Place2dTextureNode::repeatUV, Place2dTextureNode::offset,
     Place2dTextureNode::outUV;
 }  // namespace
+
+ZObject addTransformAttributes() {
+    const char* const t[6] = {"translateX", "tx", "translateY", "ty", "translateZ", "tz"};
+    const char* const r[6] = {"rotateX", "rx", "rotateY", "ry", "rotateZ", "rz"};
+    const char* const s[6] = {"scaleX", "sx", "scaleY", "sy", "scaleZ", "sz"};
+    const char* const rp[6] = {"rotatePivotX", "rpx", "rotatePivotY", "rpy", "rotatePivotZ", "rpz"};
+    const char* const sp[6] = {"scalePivotX", "spx", "scalePivotY", "spy", "scalePivotZ", "spz"};
+    const ZObject translate = triple("translate", "t", t, 0, 0, 0);
+    const ZObject rotate = triple("rotate", "r", r, 0, 0, 0, true);
+    const ZObject scale = triple("scale", "s", s, 1, 1, 1);
+    const ZObject rotateOrder = number("rotateOrder", "ro", ZFnNumericData::kShort, 0);
+    const ZObject rotatePivot = triple("rotatePivot", "rp", rp, 0, 0, 0);
+    const ZObject scalePivot = triple("scalePivot", "sp", sp, 0, 0, 0);
+    const ZObject visibility = number("visibility", "v", ZFnNumericData::kBoolean, 1);
+    ZFnMatrixAttribute m;
+    ZObject matrix = m.create("matrix", "m", ZFnMatrixAttribute::kDouble);
+    m.setWritable(false);
+    m.setStorable(false);
+    for (const ZObject& a :
+         {translate, rotate, scale, rotateOrder, rotatePivot, scalePivot, visibility, matrix})
+        ZPxNode::addAttribute(a);
+    for (const ZObject& a : {translate, rotate, scale, rotateOrder, rotatePivot, scalePivot})
+        ZPxNode::attributeAffects(a, matrix);
+    addDagAttributes();
+    return matrix;
+}
+
+ZStatus computeTransformMatrix(ZPxNode& node, const ZObject& matrix, const ZPlug& plug,
+                               ZDataBlock& block) {
+    if (!(plug == matrix)) return ZS::kUnknownParameter;
+    ZDataHandle out = block.outputValue(matrix);
+    out.set(dag::localMatrix(ApiAccess::hostNode(node)));
+    out.setClean();
+    return ZS::kSuccess;
+}
 
 void addDagAttributes() {
     auto* groups = new Attribute(AttrKind::Message, "instObjGroups", "iog");

@@ -1,6 +1,13 @@
 // The host's own node types: their type ids and their registration.
 #pragma once
 
+#include <Foundation/ZStatus.h>
+#include <OpenZinnor/ZObject.h>
+
+class ZDataBlock;
+class ZPlug;
+class ZPxNode;
+
 namespace zinnor {
 
 class Registry;
@@ -34,6 +41,15 @@ void registerHostNodeTypes(Registry& registry);
 /// own space; output array "worldSpace", whose element 0 carries the geometry
 /// with the world matrix of the transforms above the shape) and "locator".
 void registerGeometryShapeTypes(Registry& registry);
+
+/// Adds a transform's attributes to the type being initialised: "translate",
+/// "rotate" (angles), "scale", "rotateOrder", "rotatePivot", "scalePivot",
+/// "visibility", the computed local "matrix" (returned) and the DAG's own. The
+/// host's kinds of transform (joints, IK handles, effectors) start with these.
+ZObject addTransformAttributes();
+/// A transform kind's compute of its "matrix" output.
+ZStatus computeTransformMatrix(ZPxNode& node, const ZObject& matrix, const ZPlug& plug,
+                               ZDataBlock& block);
 
 /// Adds what every DAG node type has ("instObjGroups", an array with one
 /// element per instance, for the sets the instances belong to). Called from

@@ -162,4 +162,40 @@ ZStatus ObjText::add(const NurbsSurface& surface, const TessellationOptions& opt
     return s ? add(mesh, name) : s;
 }
 
+ZStatus ObjText::add(const LatticeGeometry& lattice, const std::vector<ZPoint>& points,
+                     const std::string& name) {
+    if (points.size() != lattice.size())
+        return ZStatus(ZS::kInvalidParameter, "the lattice's points do not match its divisions");
+    ZStatus s = checkFinite(points);
+    if (!s) return s;
+    Writer w(m_out);
+    w.text() += header(name);
+    writeVertices(w, points);
+    const size_t base = m_vertices + 1;
+    auto segment = [&](size_t a, size_t b) {
+        std::string& text = w.text();
+        text += "l ";
+        text += std::to_string(base + a);
+        text += ' ';
+        text += std::to_string(base + b);
+        text += '\n';
+    };
+    const unsigned ns = lattice.s(), nt = lattice.t(), nu = lattice.u();
+    for (unsigned i = 0; i < ns; ++i)
+        for (unsigned j = 0; j < nt; ++j)
+            for (unsigned k = 0; k + 1 < nu; ++k)
+                segment(lattice.index(i, j, k), lattice.index(i, j, k + 1));
+    for (unsigned i = 0; i < ns; ++i)
+        for (unsigned k = 0; k < nu; ++k)
+            for (unsigned j = 0; j + 1 < nt; ++j)
+                segment(lattice.index(i, j, k), lattice.index(i, j + 1, k));
+    for (unsigned j = 0; j < nt; ++j)
+        for (unsigned k = 0; k < nu; ++k)
+            for (unsigned i = 0; i + 1 < ns; ++i)
+                segment(lattice.index(i, j, k), lattice.index(i + 1, j, k));
+    s = w.finish();
+    if (s) m_vertices += points.size();
+    return s;
+}
+
 }  // namespace zinnor

@@ -8,6 +8,7 @@
 // that fails validation) is refused before anything is written.
 #pragma once
 
+#include "geometry/Lattice.h"
 #include "geometry/Mesh.h"
 #include "geometry/NurbsCurve.h"
 #include "geometry/NurbsSurface.h"
@@ -44,6 +45,11 @@ class ObjText {
     ZStatus add(const MeshGeometry& mesh, const std::string& name = {});
     ZStatus add(const NurbsCurve& curve, int segmentsPerSpan = 8, const std::string& name = {});
     ZStatus add(const NurbsSurface& surface, const TessellationOptions& options = {},
+                const std::string& name = {});
+    /// A lattice's points, given in world space (`points`, in the lattice's
+    /// order, u innermost), as `v` lines, then the grid's lines as `l a b`
+    /// segments: along u, then t, then s.
+    ZStatus add(const LatticeGeometry& lattice, const std::vector<ZPoint>& points,
                 const std::string& name = {});
     /// Vertices written so far.
     size_t vertices() const { return m_vertices; }

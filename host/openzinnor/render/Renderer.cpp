@@ -4,6 +4,7 @@
 #include "base/Interrupt.h"
 #include "geometry/Mesh.h"
 #include "render/CameraCheck.h"
+#include "render/FileTexture.h"
 #include "render/Network.h"
 #include "render/Parallel.h"
 #include "render/SceneGather.h"
@@ -622,12 +623,24 @@ ZStatus TileRenderer::run(std::atomic<int>& next, PixelTarget pixels, WorkerStat
     return status;
 }
 
+/// File textures read their images here, before any worker is forked.
+void prepareTextures(const GatheredScene& scene, RenderStats& stats) {
+    std::vector<NodeImpl*> nodes;
+    for (const auto& [slot, net] : scene.networks)
+        if (net)
+            for (const NodeInputs& ni : net->nodes) nodes.push_back(ni.node);
+    std::vector<std::string> warnings;
+    prepareFileTextures(nodes, warnings);
+    for (const std::string& w : warnings) warn(stats, w);
+}
+
 ZStatus render(Graph& graph, const ShadingAssignments& shading, const RenderOptions& options,
                Image& image, RenderStats& stats, RenderCache& cache) {
     const auto start = std::chrono::steady_clock::now();
     GatheredScene scene;
     ZStatus status = gatherScene(graph, shading, options, cache, scene, stats);
     if (!status) return status;
+    prepareTextures(scene, stats);
     stats.setupSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -120,25 +120,76 @@ std::vector<std::string> SelectionItem::texts() const {
 
 // --- lists --------------------------------------------------------------------
 
+namespace {
+
+size_t objectHash(const SelectionItem& item) {
+    size_t h = std::hash<const void*>()(item.node.get());
+    for (const Ref<NodeImpl>& n : item.path) h = h * 1000003u ^ std::hash<const void*>()(n.get());
+    return h;
+}
+
+size_t exactHash(const SelectionItem& item) {
+    size_t h = objectHash(item) * 31u + static_cast<size_t>(item.component->kind);
+    for (const ComponentImpl::Element& e : item.component->elements)
+        h = (h * 1000003u ^ static_cast<size_t>(e[0])) * 31u ^ static_cast<size_t>(e[1] + 1);
+    return h;
+}
+
+}  // namespace
+
+void SelectionList::indexItem(size_t position) {
+    const SelectionItem& item = m_items[position];
+    m_index.byObject[objectHash(item)].push_back(position);
+    if (item.component) m_index.exact.emplace(exactHash(item), position);
+}
+
+void SelectionList::buildIndex() {
+    m_index.reset();
+    for (size_t i = 0; i < m_items.size(); ++i) indexItem(i);
+    m_index.valid = true;
+}
+
 void SelectionList::add(const SelectionItem& item, bool merge) {
-    for (SelectionItem& have : m_items) {
-        if (!have.sameObject(item)) continue;
-        if (!item.component) {
-            if (!have.component) return;  // the object is there already
-            continue;
+    if (!m_index.valid) buildIndex();
+    if (!item.component || merge) {
+        auto bucket = m_index.byObject.find(objectHash(item));
+        if (bucket != m_index.byObject.end()) {
+            for (size_t i : bucket->second) {
+                SelectionItem& have = m_items[i];
+                if (!have.sameObject(item)) continue;
+                if (!item.component) {
+                    if (!have.component) return;  // the object is there already
+                    continue;
+                }
+                if (!have.component || have.component->kind != item.component->kind) continue;
+                // Merged: the item's components change, and with them its exact key.
+                auto range = m_index.exact.equal_range(exactHash(have));
+                for (auto it = range.first; it != range.second; ++it)
+                    if (it->second == i) {
+                        m_index.exact.erase(it);
+                        break;
+                    }
+                have.component = have.component->unitedWith(*item.component);
+                m_index.exact.emplace(exactHash(have), i);
+                return;
+            }
         }
-        if (!have.component || have.component->kind != item.component->kind) continue;
-        if (merge) {
-            have.component = have.component->unitedWith(*item.component);
-            return;
-        }
+    } else {
         // Without merging only an item with exactly these components is the same.
-        if (have.component->elements == item.component->elements) return;
+        auto range = m_index.exact.equal_range(exactHash(item));
+        for (auto it = range.first; it != range.second; ++it) {
+            const SelectionItem& have = m_items[it->second];
+            if (have.sameObject(item) && have.component->kind == item.component->kind &&
+                have.component->elements == item.component->elements)
+                return;
+        }
     }
     m_items.push_back(item);
+    indexItem(m_items.size() - 1);
 }
 
 void SelectionList::remove(const SelectionItem& item) {
+    m_index.reset();
     for (size_t i = 0; i < m_items.size();) {
         SelectionItem& have = m_items[i];
         bool drop = false;
@@ -209,9 +260,11 @@ void SelectionList::apply(const SelectionList& other, ListAdjustment how) {
 }
 
 void SelectionList::prune() {
+    const size_t before = m_items.size();
     m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
                                  [](const SelectionItem& i) { return !i.isLive(); }),
                   m_items.end());
+    if (m_items.size() != before) m_index.reset();
 }
 
 std::vector<std::string> SelectionList::texts() const {

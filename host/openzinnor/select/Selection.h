@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zinnor {
@@ -78,7 +79,10 @@ class SelectionList {
     const std::vector<SelectionItem>& items() const { return m_items; }
     size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
-    void clear() { m_items.clear(); }
+    void clear() {
+        m_items.clear();
+        m_index.reset();
+    }
 
     /// Appends `item` unless the same object (or component) is there already.
     /// With `merge`, components go into an item of the same object and kind.
@@ -88,7 +92,10 @@ class SelectionList {
     /// Adds what is not there and removes what is.
     void toggle(const SelectionItem& item);
     bool has(const SelectionItem& item) const;
-    void removeAt(size_t index) { m_items.erase(m_items.begin() + static_cast<long>(index)); }
+    void removeAt(size_t index) {
+        m_items.erase(m_items.begin() + static_cast<long>(index));
+        m_index.reset();
+    }
 
     /// Applies `other` to this list with the adjustment.
     void apply(const SelectionList& other, ListAdjustment how);
@@ -98,7 +105,31 @@ class SelectionList {
     std::vector<std::string> texts() const;
 
   private:
+    /// Where `add` finds the items it compares with, so that adding n items
+    /// costs O(n) and not O(n^2): item positions by object, and component
+    /// items by their exact components. Built on the first `add` after any
+    /// other change; a copy of the list starts without one.
+    struct Index {
+        Index() = default;
+        Index(const Index&) {}
+        Index& operator=(const Index&) {
+            reset();
+            return *this;
+        }
+        void reset() {
+            valid = false;
+            byObject.clear();
+            exact.clear();
+        }
+        bool valid = false;
+        std::unordered_map<size_t, std::vector<size_t>> byObject;
+        std::unordered_multimap<size_t, size_t> exact;
+    };
+    void buildIndex();
+    void indexItem(size_t position);
+
     std::vector<SelectionItem> m_items;
+    Index m_index;
 };
 
 /// The host's active selection, with what it held after each selection command.

@@ -67,7 +67,10 @@ class ZAPI ZArgList {
     ZString asString(unsigned index, ZStatus* status = nullptr) const;
     /// The same reads into a variable: `value` receives the argument read as
     /// asString, asInt or asDouble read it, and is left unchanged when that
-    /// fails; the status is theirs.
+    /// fails; the status is theirs. A string is asked of an argument that is
+    /// one: a number given as a number (not quoted) fails with
+    /// kInvalidParameter "argument N is a number, not a string" (asString
+    /// gives any argument's text).
     ZStatus get(unsigned index, ZString& value) const;
     ZStatus get(unsigned index, int& value) const;
     ZStatus get(unsigned index, double& value) const;

@@ -12,9 +12,9 @@
 /// A transform also answers the kinds of the shapes directly under it, so a
 /// filter for meshes finds the transform above a mesh.
 ///
-/// Some codes name kinds this version of the host does not make yet (lattices,
-/// several attribute and data kinds); they are listed so that plug-ins can test
-/// for them. Components (curve CVs, surface CVs, mesh vertices, edges, faces)
+/// Some codes name kinds this version of the host does not make yet (several
+/// attribute and data kinds); they are listed so that plug-ins can test for
+/// them. Components (curve CVs, surface CVs, mesh vertices, edges, faces)
 /// are selection items' component objects (see ZSelectionList).
 namespace ZFn {
 enum Type {
@@ -60,8 +60,21 @@ enum Type {
     kLocator = 300,
     /// A node of a plug-in type registered as ZPxNode::kLocatorNode.
     kPluginLocatorNode = 301,
-    /// A lattice shape.
+    /// A "lattice" shape: a grid of control points (ZFnLattice). Also answers
+    /// kDeformableGeometry.
     kLattice = 302,
+    /// A "joint" of a skeleton: a transform (it also answers kTransform) whose
+    /// rotation turns what lies below it (ZFnIkJoint).
+    kJoint = 310,
+    /// An "ikEffector": a transform at the end of an IK chain, the point the
+    /// chain's solver moves toward its handle (ZFnIkEffector).
+    kIkEffector = 311,
+    /// An "ikHandle": a transform whose position is the goal of an IK chain
+    /// (ZFnIkHandle).
+    kIkHandle = 312,
+    /// A "latticeDeformer": moves the geometry inside its base lattice with
+    /// its deformed lattice (ZFnLatticeDeformer).
+    kLatticeDeformer = 313,
     /// A shading group ("shadingEngine" node).
     kShadingEngine = 320,
     /// A Lambert material.
@@ -85,6 +98,10 @@ enum Type {
     kPluginDependNode = 600,
     /// The time node.
     kTime = 601,
+    /// An animation curve ("animCurve" node, see ZFnAnimCurve).
+    kAnimCurve = 602,
+    /// A motion path ("motionPath" node, see ZFnMotionPath).
+    kMotionPath = 603,
     /// Every attribute answers this.
     kAttribute = 700,
     /// A numeric attribute (ZFnNumericAttribute::create of one number); numeric

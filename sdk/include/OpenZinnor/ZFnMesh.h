@@ -106,6 +106,11 @@ class ZAPI ZFnMesh {
     ZStatus getPoint(int vertexId, ZPoint& position, ZSpace::Space space = ZSpace::kObject) const;
     /// Moves one vertex; fails as getPoint, or for a position that is not finite.
     ZStatus setPoint(int vertexId, const ZPoint& position, ZSpace::Space space = ZSpace::kObject);
+    /// Brings a mesh shape's outputs up to date after its vertices or polygons
+    /// changed (the host updates shapes as they are edited, so this is a
+    /// refresh). Fails with the refusal when the set is on nothing, or by the
+    /// host's fault injection ("updateSurface").
+    ZStatus updateSurface();
 
     /// Replaces `vertexList` with the vertex indices of polygon `polygonId`, in
     /// corner order. Fails with kInvalidParameter "no polygon N" out of range.

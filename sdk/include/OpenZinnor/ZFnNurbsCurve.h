@@ -7,6 +7,7 @@
 #include <Foundation/ZPointArray.h>
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZVector.h>
+#include <OpenZinnor/ZDagPath.h>
 #include <OpenZinnor/ZObject.h>
 #include <OpenZinnor/ZSpace.h>
 
@@ -63,12 +64,18 @@ class ZAPI ZFnNurbsCurve {
     /// A function set on `curve`; `status` (when not null) receives kSuccess or
     /// the refusal of setObject.
     explicit ZFnNurbsCurve(const ZObject& curve, ZStatus* status = nullptr);
+    /// A function set on the curve shape a path ends at, or on the first curve
+    /// shape directly under the transform it ends at; `status` as above.
+    explicit ZFnNurbsCurve(const ZDagPath& path, ZStatus* status = nullptr);
     ~ZFnNurbsCurve();
 
     /// Makes the function set refer to `curve`. Fails with kInvalidParameter
     /// "not a NURBS curve" or "the nurbsCurve data holds no nurbsCurve"; it then
     /// refers to nothing.
     ZStatus setObject(const ZObject& curve);
+    /// The same for a path (see the constructor): kInvalidParameter "not a
+    /// NURBS curve" for a path that names no curve shape.
+    ZStatus setObject(const ZDagPath& path);
     /// What the function set refers to (null when nothing).
     ZObject object() const { return m_object; }
 
@@ -151,7 +158,9 @@ class ZAPI ZFnNurbsCurve {
     double length(double tolerance = 1.0e-3, ZStatus* status = nullptr) const;
 
     /// Kept for plug-ins that call it after editing CVs; the host updates
-    /// curves as they are edited, so this does nothing and succeeds.
+    /// curves as they are edited, so this does nothing and succeeds. The host's
+    /// fault injection ("updateCurve") can make it fail, as it can `getCVs`
+    /// ("getCVs") and `setCVs` ("setCVs"), which then change nothing.
     ZStatus updateCurve();
 
   private:

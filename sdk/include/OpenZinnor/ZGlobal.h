@@ -7,6 +7,7 @@
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZString.h>
 #include <Foundation/ZStringArray.h>
+#include <Foundation/ZTime.h>
 #include <OpenZinnor/Z3dView.h>
 #include <OpenZinnor/ZObject.h>
 
@@ -80,6 +81,17 @@ class ZAPI ZGlobal {
     static void displayWarning(const ZString& text);
     /// Shows information: the text and a newline on standard output; recorded.
     static void displayInfo(const ZString& text);
+
+    /// Makes `time` the current time and brings the scene up to date there:
+    /// every time node follows it, and every input that a connection drives
+    /// (animation curves, motion paths, time-driven nodes) is evaluated, as a
+    /// frame of `play` does, so that plugs read afterwards give their values
+    /// at that time. Fails with kInvalidParameter, changing nothing, for a time
+    /// that is not finite or lies beyond ±1e9 film frames. A node whose compute
+    /// fails meanwhile keeps its plug dirty (a later read tries again); that is
+    /// not a failure of this call. The host's fault injection ("viewFrame") can
+    /// make it fail before anything changes.
+    static ZStatus viewFrame(const ZTime& time);
 
     /// The version of the host API, Z_API_VERSION_TEXT ("1.0.1").
     static ZString apiVersion();

@@ -8,9 +8,9 @@
 #include <Foundation/ZStatus.h>
 #include <Foundation/ZString.h>
 #include <Foundation/ZTime.h>
+#include <OpenZinnor/ZDGContext.h>
 #include <OpenZinnor/ZObject.h>
 
-class ZDGContext;
 class ZPlugArray;
 class ZPxData;
 
@@ -181,6 +181,9 @@ class ZAPI ZPlug {
     ZStatus getValue(int& value) const;
     ZStatus getValue(float& value) const;
     ZStatus getValue(double& value) const;
+    /// The same read in a context; this host has the normal one only (see
+    /// ZDGContext), so the value is the one at the current time.
+    ZStatus getValue(double& value, const ZDGContext& context) const;
     /// The text of the string data of a typed attribute, after evaluating it;
     /// "" when it holds none or other data. Fails as getValue(ZObject&) does.
     ZStatus getValue(ZString& value) const;

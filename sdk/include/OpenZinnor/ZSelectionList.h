@@ -79,10 +79,13 @@ class ZAPI ZSelectionList {
     /// Fails with kInvalidParameter "not a node" (a null handle, an attribute, a
     /// deleted node), leaving the list unchanged.
     ZStatus add(const ZObject& node, bool mergeWithExisting = false);
-    /// Appends a path with `component` (null: the whole object). Fails with
-    /// kInvalidParameter "the path is empty", "the world cannot be selected",
-    /// or "not a component" (an object that is not a component),
-    /// leaving the list unchanged.
+    /// Appends a path with `component` (null: the whole object). A component
+    /// item ends at the shape the components belong to: a path to a transform
+    /// is extended to the first shape of that kind directly under it. Fails
+    /// with kInvalidParameter "the path is empty", "the world cannot be
+    /// selected", "not a component" (an object that is not a component), or
+    /// "'x' has no shape those components belong to", leaving the list
+    /// unchanged.
     ZStatus add(const ZDagPath& path, const ZObject& component = ZObject::kNullObj,
                 bool mergeWithExisting = false);
     /// Appends every item of `other` (as add with merging).
