@@ -223,7 +223,7 @@ void card(bool fileTexture) {
     }
     zbench::run(
         "file -new; polyPlane -n card -w 1 -h 1 -sx 1 -sy 1; camera -n cam -o -ow 1;"
-        "viewPlace cam -eye 0 5 0 -lookAt 0 0 0 -up 0 0 -1;"
+        "viewPlace cam -eye 0 5 0 -lookAt 0 0 0 -up 0 0 -1; ambientLight -n fill;"
         "sets -renderable true -empty -name sg; sets -e -forceElement sg card;" +
         std::string(fileTexture
                         ? "createNode file -n tex; setAttr tex.fileTextureName -type string \"" +

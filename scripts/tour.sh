@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-sections=(shading scene files geometry commands views batch)
+sections=(shading scene files geometry commands views ik-lattice batch)
 
 if [ $# -eq 0 ]; then
   scripts/install-deps.sh
