@@ -16,6 +16,7 @@
 
 #include "blinddata/exactDouble.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -63,7 +64,11 @@ ZStatus BlindDoubleData::readBytes(std::istream& in, unsigned) {
     if (in.fail() || in.bad()) return ZS::kFailure;
     uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-    std::memcpy(&value, &bits, sizeof value);
+    double read;
+    std::memcpy(&read, &bits, sizeof read);
+    // No text form holds a NaN, so a value saved as text would not read back.
+    if (std::isnan(read)) return ZS::kFailure;
+    value = read;
     return ZS::kSuccess;
 }
 

@@ -2,6 +2,7 @@
 
 #include "blinddata/exactDouble.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -102,6 +103,8 @@ ZStatus BlindComplexData::readBytes(std::istream& in, unsigned length) {
         for (int b = 0; b < 8; ++b) d |= static_cast<uint64_t>(bytes[4 + b]) << (8 * b);
         r.intValue = static_cast<int32_t>(i);
         std::memcpy(&r.doubleValue, &d, sizeof d);
+        // No text form holds a NaN, so a value saved as text would not read back.
+        if (std::isnan(r.doubleValue)) return ZS::kFailure;
     }
     install(read);
     return ZS::kSuccess;

@@ -18,8 +18,11 @@ function(openzinnor_plugin_rules target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_features(${target} PRIVATE cxx_std_20)
-  target_compile_options(${target} PRIVATE -fno-gnu-unique -ffp-contract=off -fno-fast-math)
-  if(NOT ARG_ALLOW_UNDEFINED)
+  # (clang makes no unique symbols, and has no switch for them.)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>
+                                           -ffp-contract=off -fno-fast-math)
+  # (Not in the fuzz build: clang leaves the sanitizer runtime to the program.)
+  if(NOT ARG_ALLOW_UNDEFINED AND NOT ZINNOR_FUZZ)
     target_link_options(${target} PRIVATE -Wl,-z,defs)
   endif()
 endfunction()

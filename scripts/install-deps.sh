@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs to build and run, if any are missing.
 # Used by tour.sh, test.sh and format.sh; safe to run again (it does nothing when all are there).
+#   --fuzz      also what the fuzz targets need (scripts/fuzz.sh): clang, its fuzzer and
+#               sanitizer runtimes, and llvm-symbolizer for readable reports
+#   --valgrind  also valgrind (scripts/valgrind-cycle.sh)
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,13 @@ packages=(
   libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   clang-format-14 clang-tidy-14
 )
+for option in "$@"; do
+  case "$option" in
+    --fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
+    --valgrind) packages+=(valgrind) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,8 +9,12 @@
 #include <OpenZinnor/ZApplication.h>
 
 #include <editline/readline.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +30,8 @@ const char kUsage[] =
     "Runs the startup scripts, then each -c TEXT and SCRIPT in command-line order,\n"
     "stopping at the first that fails (exit status 1). With neither, reads commands\n"
     "at an interactive prompt when standard input is a terminal, or else runs\n"
-    "standard input as one script.\n"
+    "standard input as one script. Ctrl-C (SIGINT) stops the running script or\n"
+    "render: back to the prompt, or else exit status 130.\n"
     "\n"
     "  --plugin-path DIR  look for plug-ins in DIR first (may be repeated)\n"
     "  -c TEXT            run TEXT\n"
@@ -48,6 +53,44 @@ struct Options {
     std::vector<Job> jobs;
     bool help = false;
 };
+
+/// Exit status after an interrupt, as shells report a command ended by SIGINT.
+constexpr int kInterruptedStatus = 128 + SIGINT;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int) {
+    g_interrupted = 1;
+    ZApplication::interrupt();
+}
+
+/// Ctrl-C stops what runs instead of ending the process (no SA_RESTART, so a
+/// read at the prompt returns too).
+void catchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+/// Why a script file cannot be run ("" when it can be read): scripts are
+/// regular files; a folder would run as an empty script and a device might
+/// never end.
+std::string scriptProblem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st;
+    std::string why;
+    if (::fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        why = "it is a folder";
+    else if (!S_ISREG(st.st_mode))
+        why = "it is not a regular file";
+    ::close(fd);
+    return why;
+}
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "zinnor: %s\n", message.c_str());
@@ -125,6 +168,13 @@ void runPrompt() {
     std::string pending;
     for (;;) {
         char* line = readline(pending.empty() ? "zinnor> " : "     > ");
+        if (line == nullptr && g_interrupted) {
+            // Ctrl-C while typing: the lines so far are dropped.
+            g_interrupted = 0;
+            pending.clear();
+            std::fputs("\n", stdout);
+            continue;
+        }
         if (line == nullptr) {
             std::fputs("\n", stdout);
             break;
@@ -145,11 +195,13 @@ void runPrompt() {
         if (command.empty()) continue;
 
         ZString shown;
+        g_interrupted = 0;
         if (ZApplication::execute(ZString(text), ZString("<prompt>"), &shown) &&
             shown.length() > 0) {
             std::fputs((shown.str() + "\n").c_str(), stdout);
             std::fflush(stdout);
         }
+        g_interrupted = 0;  // the host has said what stopped
     }
     if (!historyFile.empty()) write_history(historyFile.c_str());
 }
@@ -158,6 +210,7 @@ int run(const Options& options) {
     ZStringArray folders;
     for (const std::string& f : options.pluginPaths) folders.append(ZString(f));
     ZApplication::initialize(folders);
+    catchInterrupts();
 
     // A failing statement has already been reported by the host.
     int status = 0;
@@ -168,14 +221,20 @@ int run(const Options& options) {
                 r = ZApplication::execute(ZString(job.value), ZString("-c"));
                 break;
             case Job::Kind::File:
-                r = ZApplication::executeFile(ZString(job.value));
+                if (const std::string why = scriptProblem(job.value); !why.empty()) {
+                    std::fprintf(stderr, "zinnor: cannot read '%s': %s\n", job.value.c_str(),
+                                 why.c_str());
+                    r = ZStatus(ZS::kFailure, why);
+                } else {
+                    r = ZApplication::executeFile(ZString(job.value));
+                }
                 break;
             case Job::Kind::Stdin:
                 r = runStdin();
                 break;
         }
         if (!r) {
-            status = 1;
+            status = g_interrupted ? kInterruptedStatus : 1;
             break;
         }
     }
@@ -183,7 +242,7 @@ int run(const Options& options) {
         if (isatty(STDIN_FILENO)) {
             runPrompt();
         } else if (!runStdin()) {
-            status = 1;
+            status = g_interrupted ? kInterruptedStatus : 1;
         }
     }
     std::fflush(stdout);

@@ -15,7 +15,9 @@
 #include "render/FileTexture.h"
 #include "view/Locators.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 namespace zinnor {
@@ -49,9 +51,18 @@ void HostState::init() {
     loader.releaseCode = [this](PluginRecord* plugin) {
         tools.destroyOwnedBy(plugin, [this] { activeView->resetDrawingState(); });
         retireValuesOf(plugin);
-        undo.purge(plugin);
+        const std::vector<std::string> dropped = undo.purge(plugin);
+        if (!dropped.empty()) {
+            std::string list;
+            for (const std::string& d : dropped) list += (list.empty() ? "'" : ", '") + d + "'";
+            diagnostics().warn("unloading '" + plugin->name + "' dropped " +
+                               std::to_string(dropped.size()) + " undo step" +
+                               (dropped.size() == 1 ? "" : "s") + " of its commands (" + list +
+                               "); they can no longer be undone or redone");
+        }
         ik::releaseSolvers(plugin);
         graph.destroyIf([plugin](NodeImpl* n) { return n->type->owner.plugin == plugin; });
+        keepTypesOfGoneNodes(plugin);
     };
     activeView = Ref<view::View>(new view::View(graph, selection, selectMode));
     activeView->drawLocator = api::drawPluginLocator;
@@ -80,6 +91,21 @@ void HostState::clearScene() {
     graph.clear();
     ik::reset();
     anim::resetCurrentTime();
+    keepTypesOfGoneNodes(nullptr);
+}
+
+void HostState::keepTypesOfGoneNodes(PluginRecord* unloading) {
+    std::set<const NodeType*> used;
+    for (const Ref<NodeImpl>& n : graph.heldGoneNodes()) used.insert(n->type);
+    auto unused = [&used](const std::unique_ptr<NodeType>& t) { return !used.count(t.get()); };
+    goneTypes.erase(std::remove_if(goneTypes.begin(), goneTypes.end(), unused), goneTypes.end());
+    if (!unloading) return;
+    for (std::unique_ptr<NodeType>& t : unloading->retired)
+        if (t && used.count(t.get())) goneTypes.push_back(std::move(t));
+    auto moved = [](const std::unique_ptr<NodeType>& t) { return !t; };
+    unloading->retired.erase(
+        std::remove_if(unloading->retired.begin(), unloading->retired.end(), moved),
+        unloading->retired.end());
 }
 
 void HostState::newScene() {

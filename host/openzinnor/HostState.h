@@ -54,6 +54,13 @@ struct HostState {
     void newScene();
     /// Removes every node and the undo queue (no default nodes).
     void clearScene();
+
+    /// The types of nodes destroyed with their plug-in that an undo step still
+    /// holds: such a node is an empty record, but its type (names, attributes)
+    /// stays readable until the last holder lets go. Called as a plug-in
+    /// unloads (its retired types are looked at) and when the scene is cleared.
+    void keepTypesOfGoneNodes(PluginRecord* unloading);
+    std::vector<std::unique_ptr<NodeType>> goneTypes;
 };
 
 /// The host's state (made on first use).

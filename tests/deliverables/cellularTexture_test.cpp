@@ -37,7 +37,7 @@ class Cells : public ztest::HostTest {
         load("cellularTexture");
         eval("createNode Cells -n c;");
     }
-    void unload() { eval("unloadPlugin cellularTexture;"); }
+    void unload() { eval("unloadPlugin -f cellularTexture;"); }
     Cell sample(double x, double y, double z) {
         set("c.pointObj", {x, y, z});
         Cell s;

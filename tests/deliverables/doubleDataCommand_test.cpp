@@ -119,6 +119,10 @@ TEST_F(DoubleData, BothFormsReadBackExactly) {
         {123456789.0, "123456789 ", "00000054346f9d41"},
         {1.0 / 3.0, "0.3333333333333333 ", "555555555555d53f"},
         {3.14159265358979, "3.14159265358979 ", "112d4454fb210940"},
+        // Found by fuzzing: an infinity (what "1e309" reads as) was written "inf",
+        // which no reader takes.
+        {HUGE_VAL, "1e999 ", "000000000000f07f"},
+        {-HUGE_VAL, "-1e999 ", "000000000000f0ff"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -168,6 +172,11 @@ TEST_F(DoubleData, AShortStreamFailsAndChangesNothing) {
     auto v = holding(2.0);
     std::istringstream in(std::string(4, '\x7f'));
     EXPECT_FALSE(v->readBytes(in, 4));
+    EXPECT_EQ(text(*v), "2 ");
+    // Nor is a NaN kept (found by fuzzing): no text form holds one, so the
+    // value saved as text would not read back.
+    std::istringstream nan(std::string("\x00\x00\x00\x00\x00\x00\xf8\x7f", 8));
+    EXPECT_FALSE(v->readBytes(nan, 8));
     EXPECT_EQ(text(*v), "2 ");
     std::ostringstream broken;
     broken.setstate(std::ios::badbit);

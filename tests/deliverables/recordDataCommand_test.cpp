@@ -215,6 +215,9 @@ TEST(RecordData, ReadBytesTable) {
          static_cast<unsigned>(huge.size()),
          false,
          {{1, 1.5}}},
+        // Found by fuzzing: no text form holds a NaN, so such a value, saved as
+        // text, could not be read back.
+        {"a NaN is refused", binaryOf({{3, 2.5}, {4, std::nan("")}}), 28, false, {{1, 1.5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -315,7 +315,7 @@ TEST_F(SolidNoiseTables, TablesDoNotDependOnTheGeneratorsState) {
     set("s.pointWorld", {0.1, 0.2, 0.3});
     srandom(5);
     const double first = get("s.outColor")[0];
-    eval("unloadPlugin solidNoiseTexture;");
+    eval("unloadPlugin -f solidNoiseTexture;");
     load("solidNoiseTexture");
     eval("createNode solidNoise -n s;");
     set("s.pointWorld", {0.1, 0.2, 0.3});

@@ -6,8 +6,15 @@
 
 #include <OpenZinnor/ZApplication.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +86,95 @@ TEST(ApplicationText, CompleteTextsAreTheOnesAPromptRuns) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(ZApplication::isComplete(row.text), row.complete) << row.text;
+}
+
+// zinnor as a process: what it prints on each stream and how it exits.
+struct Finished {
+    int status = -1;  ///< exit status, or 128 + the signal that ended it
+    std::string out, err;
+};
+
+/// Runs zinnor with `args`; once its standard output contains `whenPrinted`
+/// (when given), sends it SIGINT. Output goes through files, read at the end.
+Finished runZinnor(const std::vector<std::string>& args, const std::string& whenPrinted = "") {
+    ztest::TempDir dir;
+    const std::string outPath = dir / "out", errPath = dir / "err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(out, 1), ::dup2(err, 2), ::dup2(in, 0);
+        std::vector<char*> argv{const_cast<char*>(ZINNOR_BIN)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ZINNOR_BIN, argv.data());
+        ::_exit(127);
+    }
+    Finished f;
+    if (!whenPrinted.empty()) {
+        const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ztest::readBytes(outPath).find(whenPrinted) == std::string::npos &&
+               std::chrono::steady_clock::now() < give)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // well into what follows
+        ::kill(pid, SIGINT);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    f.out = ztest::readBytes(outPath);
+    f.err = ztest::readBytes(errPath);
+    return f;
+}
+
+// A folder used to run as an empty script and zinnor exited 0.
+TEST(ApplicationProcess, ScriptsThatAreNotRegularFilesAreRefusedWithTheReason) {
+    ztest::TempDir dir;
+    const struct {
+        std::string path;
+        std::string why;
+    } rows[] = {
+        {"/", "it is a folder"},
+        {"/dev/zero", "it is not a regular file"},
+        {dir / "missing.zs", "No such file or directory"},
+    };
+    for (const auto& row : rows) {
+        Finished f = runZinnor({row.path, "-c", "print \"not reached\";"});
+        EXPECT_EQ(f.status, 1) << row.path;
+        EXPECT_EQ(f.err, "zinnor: cannot read '" + row.path + "': " + row.why + "\n");
+        EXPECT_EQ(f.out, "");
+    }
+}
+
+// Ctrl-C stops a running script or render: zinnor exits with 130 in batch, and
+// an interrupted render writes no image (nor a temporary file beside it).
+TEST(ApplicationProcess, AnInterruptStopsAScriptOrARenderAndWritesNoImage) {
+    ztest::TempDir dir;
+    const std::string image = dir / "big.png";
+    const std::string scene = "polySphere; directionalLight; print \"started\"; ";
+    const struct {
+        const char* why;
+        std::string text;
+        std::string error;
+    } rows[] = {
+        {"a loop", "print \"started\"; while (1) { catch(nosuch); }", ": interrupted\n"},
+        {"a render in worker processes",
+         scene + "render -w 8000 -h 8000 -aa 8 -quiet -o \"" + image + "\"; print \"after\";",
+         ": render: interrupted\n"},
+        {"a render on this process alone",
+         scene + "render -n 1 -w 8000 -h 8000 -aa 8 -quiet -o \"" + image + "\"; print \"after\";",
+         ": render: interrupted\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        Finished f = runZinnor({"-c", row.text}, "started");
+        EXPECT_EQ(f.status, 130);
+        EXPECT_EQ(f.out, "started\n");
+        ASSERT_GE(f.err.size(), row.error.size()) << f.err;
+        EXPECT_EQ(f.err.substr(f.err.size() - row.error.size()), row.error) << f.err;
+        EXPECT_TRUE(dir.entries().empty()) << dir.entries().front();
+    }
 }
 
 }  // namespace

@@ -177,9 +177,21 @@ TEST_F(Commands, BadInputGetsAClearErrorAndChangesNothing) {
         {"undo extra;", "1:1: undo: usage: undo"},
         {"redo extra;", "1:1: redo: usage: redo"},
         {"window;", "1:1: window: usage: window [-exists] NAME"},
+        // words a command does not take, and flags given twice
+        {"listNodeTypes texture extra;", "1:1: listNodeTypes: unexpected argument 'extra'"},
+        {"pluginInfo extra;", "1:1: pluginInfo: unexpected argument 'extra'"},
+        {"camera extra;",
+         "1:1: camera: usage: camera [-n NAME] [-fl FOCALLENGTH] [-o] [-ow ORTHOWIDTH]"},
+        {"ambientLight extra;",
+         "1:1: ambientLight: usage: ambientLight [-n NAME] [-i INTENSITY] [-rgb R G B] "
+         "[-shadows 0|1]"},
+        {"render -w 4 -h 4 -w 8;", "1:1: render: flag '-w' is given twice"},
+        {"injectFault createNode 2.5;",
+         "1:1: injectFault: N must be a whole number from 1, not '2.5'"},
         {"frobnicate 1 2;", "1:1: unknown command or procedure 'frobnicate'"},
         {"noSuchProcedure(1);", "1:1: unknown command or procedure 'noSuchProcedure'"},
-        {"source \"/nonexistent/folder/x.zs\";", "1:1: cannot read '/nonexistent/folder/x.zs'"},
+        {"source \"/nonexistent/folder/x.zs\";",
+         "1:1: cannot read '/nonexistent/folder/x.zs': No such file or directory"},
         {"print;", "1:1: print takes 1 argument, got 0"},
         {"print 1 2;", "1:1: print takes 1 argument, got 2"},
         {"exists;", "1:1: exists takes 1 argument, got 0"},
@@ -512,6 +524,23 @@ TEST_F(Commands, NumbersReadTheSameInEveryLocale) {
         {"polyPlane -w \"0x10\";", "polyPlane: flag '-w' needs a number, not '0x10'"},
         {"polyPlane -w \"1,5\";", "polyPlane: flag '-w' needs a number, not '1,5'"},
         {"polyCube -d \"nan\";", "polyCube: flag '-d' needs a number, not 'nan'"},
+        // No attribute or flag holds an infinity or NaN, however the word came about;
+        // a minus sign does not make a flag of them.
+        {"setAttr m.color nan nan nan;", "setAttr: 'nan' is not a number (for 'm.color')"},
+        {"setAttr m.diffuseReflectivity 1e309;",
+         "setAttr: 'inf' is not a finite number (for 'm.diffuseReflectivity')"},
+        {"setAttr m.diffuseReflectivity (-1.0 / 0);",
+         "setAttr: '-inf' is not a finite number (for 'm.diffuseReflectivity')"},
+        {"setAttr m.diffuseReflectivity -inf;", "setAttr: '-inf' is not a number"},
+        {"setAttr m.diffuseReflectivity -0x1;", "setAttr: '-0x1' is not a number"},
+        {"polyPlane -w -nan;", "polyPlane: '-nan' is not a number"},
+        {"pointLight -i 1e309;", "pointLight: flag '-i' needs a finite number, not 'inf'"},
+        {"directionalLight -rgb 1 nan 0;",
+         "directionalLight: flag '-rgb' needs a number, not 'nan'"},
+        {"viewPlace persp -eye nan 0 5 -lookAt 0 0 0;",
+         "viewPlace: flag '-eye' needs a number, not 'nan'"},
+        {"viewPlace persp -eye 0 0 5 -lookAt 0 1e309 0;",
+         "viewPlace: flag '-la' needs a finite number, not 'inf'"},
     };
     auto check = [&](const char* where) {
         SCOPED_TRACE(where);

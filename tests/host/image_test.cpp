@@ -10,6 +10,9 @@
 
 #include <ImathBox.h>
 #include <ImfChannelList.h>
+#include <ImfDeepFrameBuffer.h>
+#include <ImfDeepScanLineOutputFile.h>
+#include <ImfPartType.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfOutputFile.h>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <limits>
 #include <random>
 #include <string>
@@ -560,6 +564,9 @@ TEST(ImageFiles, BadFilesGiveErrorsAndLeaveTheImageAlone) {
         {"image data that is not deflate", notDeflate, ""},
         {"a size too large to hold", pngOf(huge), "too large"},
         {"an OpenEXR magic number and garbage", exr.substr(0, 4) + std::string(100, '\x7f'), ""},
+        // Refused before the library makes room for the 2 GB claimed.
+        {"an OpenEXR attribute claiming more bytes than the file has",
+         exr.substr(0, 8) + std::string("note\0opaque\0\xff\xff\xff\x7f", 16) + "abc", "truncated"},
     };
     // Valid files cut short at many places, down to the last byte.
     for (size_t cut :
@@ -610,6 +617,59 @@ TEST(ImageFiles, PathsThatAreNotFilesGiveErrors) {
         EXPECT_NE(text(s).find(row.mentions), std::string::npos) << text(s);
         EXPECT_TRUE(image.empty());
     }
+}
+
+// An 8 x 8 deep scanline image of two samples a pixel (R and Z), uncompressed.
+void writeDeepExr(const std::string& path) {
+    const int w = 8, h = 8;
+    Imf::Header header(w, h);
+    header.setType(Imf::DEEPSCANLINE);
+    header.compression() = Imf::NO_COMPRESSION;
+    header.channels().insert("R", Imf::Channel(Imf::FLOAT));
+    header.channels().insert("Z", Imf::Channel(Imf::FLOAT));
+    const size_t pixels = size_t(w) * h;
+    std::vector<unsigned> counts(pixels, 2);
+    std::vector<float> values(pixels * 2, 0.5f);
+    std::vector<float*> samples(pixels);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = &values[2 * i];
+    Imf::DeepFrameBuffer frame;
+    frame.insertSampleCountSlice(Imf::Slice(Imf::UINT, reinterpret_cast<char*>(counts.data()),
+                                            sizeof(unsigned), sizeof(unsigned) * w));
+    for (const char* c : {"R", "Z"})
+        frame.insert(c, Imf::DeepSlice(Imf::FLOAT, reinterpret_cast<char*>(samples.data()),
+                                       sizeof(float*), sizeof(float*) * w, sizeof(float)));
+    Imf::DeepScanLineOutputFile file(path.c_str(), header);
+    file.setFrameBuffer(frame);
+    file.writePixels(h);
+}
+
+// The library leaked about 5 KiB each time a deep file cut short was read (its
+// deep reader does not clean up when it fails). Deep files hold no plain image
+// and are refused before the library reads them. (The heap is measured in the
+// plain build; under AddressSanitizer the leak check at exit finds any leak.)
+TEST(ImageFiles, DeepExrFilesAreRefusedWithoutLeakingWhenCutShort) {
+    TempDir dir;
+    writeDeepExr(dir / "deep.exr");
+    const std::string whole = readBytes(dir / "deep.exr");
+    ASSERT_GT(whole.size(), 600u);
+    const size_t cuts[] = {8, 100, 400, whole.size() / 2, whole.size()};
+    auto readAll = [&] {
+        for (size_t cut : cuts) {
+            writeBytes(dir / "cut.exr", whole.substr(0, cut));
+            Image image;
+            ZStatus s = zinnor::render::readImage(dir / "cut.exr", image);
+            ASSERT_FALSE(s);
+            EXPECT_EQ(text(s), "cannot read image '" + (dir / "cut.exr") +
+                                   "': deep OpenEXR images are not supported")
+                << cut << " bytes";
+            EXPECT_TRUE(image.empty());
+        }
+    };
+    readAll();  // the library's one-time set-up
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 40; ++i) readAll();
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + size_t(16) * 1024) << "bytes still allocated after 200 refused reads";
 }
 
 TEST(ImageFiles, RefusedWritesNameThePathAndCreateNothing) {

@@ -1,9 +1,11 @@
 // Tests of the command-language interpreter against a fake host whose commands
 // record their calls and return scripted results.
+#include "base/Interrupt.h"
 #include "lang/Interpreter.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -620,6 +622,43 @@ TEST_F(LangTest, DeeplyNestedInputFailsCleanly) {
     }
 }
 
+// A left-associative chain grows the tree without recursing in the parser; a
+// long one used to overflow the stack when the tree was destroyed (also while
+// unwinding from a syntax error further on) or evaluated.
+TEST_F(LangTest, LongOperatorChainsAreTooDeepAndNeverOverflowTheStack) {
+    auto chain = [](const std::string& first, const std::string& link, size_t terms) {
+        std::string s = first;
+        s.reserve(terms * (link.size() + first.size()));
+        for (size_t i = 1; i < terms; ++i) s += link;
+        return s;
+    };
+    const size_t terms = 300000;
+    const std::string chains[] = {
+        "int $x = " + chain("1", " + 1", terms) + ";",
+        "int $x = " + chain("1", " && 1", terms) + ";",
+        "int $x = " + chain("0", " || 0", terms) + ";",
+        "int $x = " + chain("1", " < 1", terms) + ";",
+        "string $s = " + chain("\"a\"", " + \"a\"", terms) + ";",
+        "int $a[]; int $x = $a" + chain("[0]", "[0]", terms) + ";",
+        "rec $a" + chain("[0]", "[0]", terms) + ";",
+        // A line that never parses: the error comes after the chain.
+        "int $x = " + chain("1", " + 1", terms) + " +;",
+        "rec (" + chain("1", " * 1", terms) + ") )",
+    };
+    for (const std::string& text : chains) {
+        ExecResult r = run(text);
+        EXPECT_FALSE(r.ok) << text.substr(0, 40);
+        EXPECT_NE(r.error.find("nesting too deep"), std::string::npos) << r.error;
+        EXPECT_TRUE(host.calls.empty());
+        // The prompt asks whether such a text is complete before running it.
+        EXPECT_TRUE(Interpreter::isComplete(text));
+        EXPECT_FALSE(Interpreter::parses(text));
+    }
+    // Chains of a sensible length still parse and compute.
+    EXPECT_EQ(evalExpr(chain("1", " + 1", 1000)).asInt(), 1000);
+    EXPECT_EQ(evalExpr(chain("\"a\"", " + \"a\"", 1000)).asString(), std::string(1000, 'a'));
+}
+
 TEST_F(LangTest, FirstFailureStopsTheTextAndPropagatesOutOfProcedures) {
     ExecResult r = run("rec 1; fail hard; rec 2;");
     EXPECT_FALSE(r.ok);
@@ -678,7 +717,7 @@ TEST_F(LangTest, SourceRunsFilesAndReportsTheirLocations) {
     ASSERT_EQ(host.calls.size(), 1u);
 
     r = run("rec 1;\nsource \"/nonexistent/x.zs\";");
-    EXPECT_EQ(r.error, "t.zs:2:1: cannot read '/nonexistent/x.zs'");
+    EXPECT_EQ(r.error, "t.zs:2:1: cannot read '/nonexistent/x.zs': No such file or directory");
 
     // executeFile names the file, and a relative `source` is found next to it.
     const std::string outer = tempPath("outer.zs");
@@ -695,12 +734,92 @@ TEST_F(LangTest, SourceRunsFilesAndReportsTheirLocations) {
     CapturedOutput quiet;
     r = interp.executeFile("/nonexistent/y.zs");
     quiet.finish();
-    EXPECT_EQ(r.error, "cannot read '/nonexistent/y.zs'");
+    EXPECT_EQ(r.error, "cannot read '/nonexistent/y.zs': No such file or directory");
     EXPECT_EQ(quiet.err, r.error + "\n");
 
     std::remove(lib.c_str());
     std::remove(broken.c_str());
     std::remove(outer.c_str());
+}
+
+// A folder used to run as an empty script (and succeed), and a device was read
+// forever: only regular files are scripts, and a refusal says why.
+TEST_F(LangTest, OnlyRegularFilesAreReadAsScripts) {
+    const std::string folder = tempPath("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = tempPath("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string why;
+    } rows[] = {
+        {"/", "it is a folder"},
+        {folder, "it is a folder"},
+        {"/dev/zero", "it is not a regular file"},
+        {fifo, "it is not a regular file"},  // opening it must not wait for a writer
+        {folder + "/missing.zs", "No such file or directory"},
+    };
+    for (const auto& row : rows) {
+        host.calls.clear();
+        ExecResult r = run("source \"" + row.path + "\";\nrec after;");
+        EXPECT_EQ(r.error, "t.zs:1:1: cannot read '" + row.path + "': " + row.why);
+        EXPECT_TRUE(host.calls.empty()) << row.path;
+        CapturedOutput quiet;
+        r = interp.executeFile(row.path);
+        quiet.finish();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "cannot read '" + row.path + "': " + row.why);
+    }
+    // A relative name found neither here nor beside the sourcing script names the first place.
+    ExecResult r = run("source \"no-such-script.zs\";");
+    EXPECT_EQ(r.error, "t.zs:1:1: cannot read 'no-such-script.zs': No such file or directory");
+    // A check can keep scripts to some folders.
+    interp.setFileCheck([](const std::string& path, std::string& why) {
+        why = "scripts come from the scratch folder only";
+        return path.rfind("/tmp/", 0) == 0;
+    });
+    r = run("source \"/etc/hostname\";");
+    EXPECT_EQ(r.error,
+              "t.zs:1:1: cannot read '/etc/hostname': scripts come from the scratch folder only");
+    interp.setFileCheck(nullptr);
+    ::rmdir(folder.c_str());
+    std::remove(fifo.c_str());
+}
+
+// A stop asked for (Ctrl-C) ends the text at its next statement; catch(...)
+// does not hold it, nor the failure of a command that stopped because of it.
+TEST_F(LangTest, AnInterruptStopsTheTextAndCatchDoesNotHoldIt) {
+    host.define("stop", [](const std::vector<Word>&) {
+        zinnor::requestInterrupt();
+        return CommandOutcome{};
+    });
+    host.define("stopAndFail", [](const std::vector<Word>&) {
+        zinnor::requestInterrupt();
+        return CommandOutcome{false, Value(), "stopAndFail: interrupted"};
+    });
+    const struct {
+        const char* script;
+        const char* error;
+    } rows[] = {
+        {"rec 1; stop; rec 2;", "t.zs:1:14: interrupted"},
+        {"rec 1; catch(stop); rec 2;", "t.zs:1:21: interrupted"},
+        {"rec 1; int $f = catch(stopAndFail); rec 2;", "t.zs:1:8: stopAndFail: interrupted"},
+        {"proc p() { while (1) { stop; } } rec 1; p; rec 2;", "t.zs:1:22: interrupted"},
+    };
+    for (const auto& row : rows) {
+        host.calls.clear();
+        ExecResult r = run(row.script);
+        EXPECT_FALSE(r.ok) << row.script;
+        EXPECT_TRUE(r.interrupted) << row.script;
+        EXPECT_EQ(r.error, row.error);
+        EXPECT_EQ(host.callsTo("rec").size(), 1u) << row.script;
+    }
+    // The next text starts afresh.
+    host.calls.clear();
+    ExecResult r = run("rec 1; rec 2;");
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.interrupted);
+    EXPECT_EQ(host.callsTo("rec").size(), 2u);
 }
 
 // ---- print and value formatting

@@ -84,7 +84,16 @@ class Loading : public ztest::HostTest {
 
 TEST_F(Loading, BrokenPlugInsAreRefusedByName) {
     buildScene();
-    const std::string elf = ztest::testPluginPath("noEntryPoint");
+    static constexpr char kNotElf[] = "it is not a shared library (not an ELF file)";
+    // A copy of a real deliverable, its first `keep` bytes, changed by `edit`.
+    auto copy = [this](const std::string& name, size_t keep,
+                       const std::function<void(std::string&)>& edit) {
+        std::ifstream in(ztest::pluginPath("uvChecker"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes = bytes.substr(0, keep);
+        if (edit) edit(bytes);
+        return writeFile(name, bytes);
+    };
     struct Row {
         const char* why;
         std::function<std::string()> path;
@@ -111,21 +120,57 @@ TEST_F(Loading, BrokenPlugInsAreRefusedByName) {
         {"not a library at all",
          [this] { return writeFile("notAPlugin.so", "this is a text file, not a library\n"); },
          [](const std::string& p, const std::string& m) {
-             EXPECT_TRUE(startsWith(m, "cannot load '" + p + "': ")) << m;
+             EXPECT_EQ(m, "'" + p + "' is not a usable plug-in: " + kNotElf);
          }},
         {"an empty file", [this] { return writeFile("empty.so", ""); },
          [](const std::string& p, const std::string& m) {
-             EXPECT_TRUE(startsWith(m, "cannot load '" + p + "': ")) << m;
+             EXPECT_EQ(m, "'" + p + "' is not a usable plug-in: " + kNotElf);
          }},
-        {"a library cut short",
-         [this, elf] {
-             std::ifstream in(elf, std::ios::binary);
-             std::string bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-             return writeFile("truncated.so", bytes.substr(0, 64));  // the ELF header alone
+        {"the ELF header alone", [this, copy] { return copy("header.so", 64, nullptr); },
+         [](const std::string& p, const std::string& m) {
+             EXPECT_TRUE(startsWith(m, "'" + p +
+                                           "' is not a usable plug-in: the file is cut short "
+                                           "(its program headers end past byte "))
+                 << m;
+             EXPECT_NE(m.find(" of the file's 64)"), std::string::npos) << m;
+         }},
+        // The dynamic loader maps such a copy and dies of SIGBUS touching it.
+        {"a real plug-in cut short after 5000 bytes",
+         [this, copy] { return copy("truncated.so", 5000, nullptr); },
+         [](const std::string& p, const std::string& m) {
+             EXPECT_TRUE(startsWith(m, "'" + p +
+                                           "' is not a usable plug-in: the file is cut short (a "
+                                           "loadable segment ends at byte "))
+                 << m;
+             EXPECT_NE(m.find(" of the file's 5000)"), std::string::npos) << m;
+         }},
+        {"a library for another machine",
+         [this, copy] {
+             return copy("otherMachine.so", std::string::npos,
+                         [](std::string& b) { b[18] = 0x28, b[19] = 0; });  // e_machine: ARM
          },
          [](const std::string& p, const std::string& m) {
-             EXPECT_TRUE(startsWith(m, "cannot load '" + p + "': ")) << m;
+             EXPECT_EQ(m, "'" + p +
+                              "' is not a usable plug-in: it is a library for another kind of "
+                              "machine");
+         }},
+        {"a 32-bit library",
+         [this, copy] {
+             return copy("thirtyTwo.so", std::string::npos, [](std::string& b) { b[4] = 1; });
+         },
+         [](const std::string& p, const std::string& m) {
+             EXPECT_EQ(m, "'" + p +
+                              "' is not a usable plug-in: it is a library for another kind of "
+                              "machine");
+         }},
+        {"an object file, not a shared library",
+         [this, copy] {
+             return copy("object.so", std::string::npos, [](std::string& b) { b[16] = 1; });
+         },
+         [](const std::string& p, const std::string& m) {
+             EXPECT_EQ(m, "'" + p +
+                              "' is not a usable plug-in: it is an ELF file but not a shared "
+                              "library");
          }},
         {"a path to nothing", [this] { return scratch + "/nowhere.so"; },
          [](const std::string& p, const std::string& m) {
@@ -222,7 +267,7 @@ TEST_F(Loading, RegistrationsLeftAtUnloadKeepTheLibraryLoaded) {
     EXPECT_EQ(eval("ls -type testForgotten;").toText(), "kept");
     eval("createNode testForgotten -n another;");
     HostTest::load("uvChecker");
-    eval("createNode CheckerNode -n c; unloadPlugin uvChecker;");
+    eval("createNode CheckerNode -n c; unloadPlugin -f uvChecker;");
     EXPECT_EQ(eval("getAttr m.diffuseReflectivity;").toText(), "0.25");
 }
 
@@ -274,7 +319,12 @@ TEST_F(Loading, UnloadPurgesTheUndoItemsOfItsCode) {
     ASSERT_EQ(host().undo.undoneTexts(),
               (std::vector<std::string>{"testAdd m.diffuseReflectivity 0.5"}));
 
+    diag().clear();
     ASSERT_TRUE(host().loader.unload("undoableCommand"));
+    EXPECT_EQ(diag().warnings(),
+              (std::vector<std::string>{
+                  "unloading 'undoableCommand' dropped 1 undo step of its commands ('testAdd "
+                  "m.diffuseReflectivity 0.5'); they can no longer be undone or redone"}));
     EXPECT_TRUE(host().undo.undoneTexts().empty());
     EXPECT_EQ(host().undo.doneTexts(),
               (std::vector<std::string>{"createNode matteSurface -n m",
@@ -310,6 +360,87 @@ TEST_F(Loading, AnUndoneDeleteSurvivesTheUnloadOfAConnectedPlugIn) {
     EXPECT_EQ(eval("ls;").toText(), "m");
     EXPECT_TRUE(node("m")->incoming.empty());
     EXPECT_EQ(eval("getAttr m.diffuseReflectivity;").toText(), "0.8");
+}
+
+// A step that deleted a host node together with a node of a plug-in used to be
+// dropped when the plug-in unloaded, and the creation of the host node was
+// undone through a pointer to the node that step had destroyed. Steps of the
+// host's own commands stay; what can come back does.
+TEST_F(Loading, UndoAfterAnUnloadBringsBackTheHostNodeDeletedWithAPlugInNode) {
+    eval(
+        "loadPlugin matteSurface; createNode transform -n t; createNode matteSurface -n m; "
+        "delete t m; unloadPlugin matteSurface;");
+    diag().clear();
+    eval("undo;");
+    EXPECT_EQ(eval("ls;").toText(), "t");
+    EXPECT_EQ(diag().warnings(),
+              (std::vector<std::string>{"node 'm' was destroyed when its plug-in unloaded"}));
+    eval("undo; undo;");  // the creations of m (gone already) and t
+    EXPECT_EQ(eval("ls;").toText(), "");
+    eval("redo;");
+    EXPECT_EQ(eval("ls;").toText(), "t");
+    EXPECT_FALSE(run("redo;").ok) << "m cannot be made again";
+}
+
+// The same for the other steps of host commands that name a node of the
+// plug-in: they leave it alone, and read nothing of its unloaded type.
+TEST_F(Loading, HostUndoStepsNamingANodeOfAnUnloadedPlugInLeaveItAlone) {
+    HostTest::load("uvChecker");
+    eval(
+        "loadPlugin matteSurface; createNode matteSurface -n m; createNode CheckerNode -n c; "
+        "connectAttr c.outColor m.color; setAttr m.diffuseReflectivity 0.5; rename m m2; "
+        "addAttr -ln extra -at double m2; createNode transform -n t; delete m2;"
+        "unloadPlugin matteSurface;");
+    for (int i = 0; i < 6; ++i) run("undo;");  // back to just after c was made
+    EXPECT_EQ(eval("ls;").toText(), "c");
+    EXPECT_TRUE(node("c")->outgoing.empty());
+    for (int i = 0; i < 6; ++i) run("redo;");
+    EXPECT_EQ(eval("ls;").toText(), "c t");
+    EXPECT_TRUE(node("c")->outgoing.empty());
+}
+
+TEST_F(Loading, UnloadingIsRefusedWhileTheSceneHoldsNodesOfItsTypes) {
+    buildScene();
+    eval("createNode matteSurface -n m2; createNode transform -n t; setAttr t.tx 2;");
+    zinnor::lang::ExecResult r = run("unloadPlugin matteSurface;");
+    EXPECT_EQ(r.error,
+              "test:1:1: unloadPlugin: plug-in 'matteSurface' has 2 nodes in the scene (m, "
+              "m2); delete them first, or unload with -f to delete them too");
+    EXPECT_NE(host().loader.find("matteSurface"), nullptr);
+    EXPECT_EQ(eval("getAttr m.diffuseReflectivity;").toText(), "0.25");
+    EXPECT_EQ(host().undo.doneTexts().size(), 5u);
+
+    // Once its nodes are deleted (and kept for undo only), it unloads.
+    eval("delete m2;");
+    r = run("unloadPlugin matteSurface;");
+    EXPECT_EQ(r.error,
+              "test:1:1: unloadPlugin: plug-in 'matteSurface' has 1 node in the scene (m); "
+              "delete it first, or unload with -f to delete it too");
+    eval("delete m; unloadPlugin matteSurface;");
+    EXPECT_EQ(host().loader.find("matteSurface"), nullptr);
+    eval("undo;");
+    EXPECT_EQ(eval("getAttr t.tx;").toText(), "2") << "the host's own steps are still there";
+}
+
+TEST_F(Loading, ForcedUnloadingDeletesTheNodesAndCutsTheUndoHistoryWithAWarning) {
+    buildScene();
+    eval("createNode matteSurface -n m2; createNode transform -n t; setAttr t.tx 2; undo;");
+    diag().clear();
+    EXPECT_EQ(eval("unloadPlugin -f matteSurface;").toText(), "matteSurface");
+    EXPECT_EQ(diag().warnings(),
+              (std::vector<std::string>{"unloadPlugin: deleted 2 nodes of 'matteSurface' (m, m2); "
+                                        "the undo history was cut here"}));
+    EXPECT_EQ(host().loader.find("matteSurface"), nullptr);
+    EXPECT_EQ(eval("ls;").toText(), "t");
+    EXPECT_FALSE(host().undo.canUndo());
+    EXPECT_FALSE(host().undo.canRedo());
+    // Nothing to force: no warning, the history stays.
+    HostTest::load("uvChecker");
+    eval("setAttr t.tx 3;");
+    diag().clear();
+    eval("unloadPlugin -f uvChecker;");
+    EXPECT_TRUE(diag().warnings().empty());
+    EXPECT_TRUE(host().undo.canUndo());
 }
 
 }  // namespace

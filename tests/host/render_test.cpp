@@ -1,5 +1,6 @@
 // Renders checked against answers known by hand.
 #include "render/Renderer.h"
+#include "support/Files.h"
 #include "support/HostFixture.h"
 
 #include <algorithm>
@@ -146,6 +147,45 @@ TEST_F(RenderTest, BadRequestsAreRefused) {
     const zinnor::lang::ExecResult r = run("render -w 10 -h 10 -o /nonexistent-folder/x.png;");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("/nonexistent-folder/x.png"), std::string::npos) << r.error;
+}
+
+// A camera placed by numbers too large for the ray tracer's floats (or by
+// none at all: scaled to nothing) used to reach an assertion inside the ray
+// intersection and abort the host. The render fails with a message instead,
+// with workers or without, and writes nothing.
+TEST_F(RenderTest, ACameraTheRayTracerCannotTakeFailsTheRender) {
+    eval("polySphere -n ball;");
+    const struct {
+        const char* setUp;
+        const char* says;
+    } rows[] = {
+        {"setAttr persp.tx 1e308;", "its world matrix holds 1e+308"},
+        {"setAttr persp.tz 1e30;", "it is placed 1e+30 from the origin"},
+        {"viewPlace persp -eye 1e300 0 0 -lookAt 0 0 0;", "its world matrix holds"},
+        {"setAttr persp.scale 1e300 1e300 1e300;", "its world matrix holds"},
+        {"setAttr group1.tz -1e39; parent persp group1;", "its world matrix holds"},
+        {"setAttr perspShape.horizontalFilmAperture 1e300;", "its field of view"},
+        {"setAttr perspShape.orthographic 1; setAttr perspShape.orthographicWidth 1e300;",
+         "its field of view"},
+        {"setAttr persp.scale 0 0 0;", "the camera's ray through pixel (0, 0) is not finite"},
+    };
+    ztest::TempDir dir;
+    const std::string out = dir / "x.png";
+    for (const auto& row : rows) {
+        for (const char* workers : {"1", "2"}) {
+            SCOPED_TRACE(std::string(row.setUp) + " with -n " + workers);
+            eval("file -new; polySphere -n ball; createNode transform -n group1;");
+            eval(row.setUp);
+            const zinnor::lang::ExecResult r =
+                run(std::string("render -w 8 -h 8 -quiet -n ") + workers + " -o \"" + out + "\";");
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find(row.says), std::string::npos) << r.error;
+            EXPECT_TRUE(dir.entries().empty());
+        }
+    }
+    // As far as rays reach still renders.
+    eval("file -new; polySphere -n ball; setAttr persp.tz 1e18;");
+    EXPECT_TRUE(run("render -w 8 -h 8 -quiet -o \"" + out + "\";").ok);
 }
 
 }  // namespace

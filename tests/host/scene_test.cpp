@@ -137,6 +137,26 @@ TEST_F(SceneTest, BadSceneCommandsChangeNothing) {
     }
 }
 
+// An assignment used to stay off the undo queue: undo right after it undid
+// the command before.
+TEST_F(SceneTest, ForceElementIsUndoneAndRedoneLikeAnyCommand) {
+    eval(
+        "polySphere -n ball; polyCube -n box; sets -renderable true -empty -name red;"
+        "sets -renderable true -empty -name blue; sets -e -forceElement red box;"
+        "setAttr ball.tx 3;");
+    eval("sets -e -forceElement blue ball box;");
+    EXPECT_EQ(eval("sets -q blue;").toText(), "ballShape boxShape");
+    EXPECT_EQ(host().undo.doneTexts().back(), "sets -e -forceElement blue ball box");
+    eval("undo;");
+    EXPECT_EQ(eval("getAttr ball.tx;").toText(), "3") << "the command before is left alone";
+    EXPECT_EQ(eval("sets -q blue;").toText(), "");
+    EXPECT_EQ(eval("sets -q red;").toText(), "boxShape") << "box goes back to its old group";
+    EXPECT_EQ(host().shading.groupOf(node("ballShape")), nullptr) << "ball had none";
+    eval("redo;");
+    EXPECT_EQ(eval("sets -q blue;").toText(), "ballShape boxShape");
+    EXPECT_EQ(eval("sets -q red;").toText(), "");
+}
+
 TEST_F(SceneTest, AssignmentsOnlyCountInTheScene) {
     load("matteSurface");
     eval(
@@ -242,6 +262,21 @@ TEST_F(SceneTest, DestroyedParentsLeaveNoEdgeBehind) {
     eval("delete g;");
     host().undo.clear();
     EXPECT_EQ(treeBelowCameras(), "");
+}
+
+// A new scene (and the host at exit) destroys nodes newest first, so a parent
+// made after its child goes first; the child used to keep a pointer to it.
+// Under AddressSanitizer this was a heap use after free.
+TEST_F(SceneTest, AParentMadeAfterItsChildGoesFirstWithoutADanglingPointer) {
+    eval("createNode transform -n t; createNode transform -n u; parent t u; file -new;");
+    EXPECT_EQ(host().graph.find("t"), nullptr);
+    EXPECT_EQ(host().graph.find("u"), nullptr);
+    eval("createNode transform -n t; createNode transform -n u; parent t u;");
+    EXPECT_EQ(treeBelowCameras(), "|u |u|t");
+    host().clearScene();  // what the host does at exit
+    EXPECT_TRUE(host().graph.nodes().empty());
+    eval("file -new; createNode transform -n t; createNode transform -n u; parent t u;");
+    EXPECT_EQ(treeBelowCameras(), "|u |u|t");
 }
 
 TEST_F(SceneTest, ParentMovesOneRouteAndUndoPutsTheChildBackInItsPlace) {

@@ -650,6 +650,31 @@ TEST_F(SceneFiles, DamagedTextFilesNameTheLineAndLeaveTheSceneAlone) {
     }
 }
 
+// Found by fuzzing: a text value that names another type than the one its plug
+// holds was kept, raw, under that name; saved as binary (which has both the id
+// and the name) the scene then could not be opened again. Text refuses it too.
+TEST_F(SceneFiles, AValueNamedForAnotherTypeThanItsPlugIsRefusedInBothForms) {
+    load("doubleDataCommand");
+    const std::string path = m_dir / "renamed.zs";
+    ztest::writeBytes(
+        path,
+        "//Zinnor scene text 1\n"
+        "requires -data doubleDataCommand \"1.0\" -dataType blindDoubleData 524291;\n"
+        "createNode transform -n t;\n"
+        "addAttr -ln blindDoubleData -sn BDD -dt blindDoubleData -dataTypeId 524291 t;\n"
+        "setAttr t.BDD -type blindDoubleD334 1.5;\n"
+        "// end of scene\n");
+    eval("createNode transform -n keep;");
+    const std::string before = sceneDump(host());
+    zinnor::lang::ExecResult r = open(path);
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("line 5: data type 0x80003 is 'blindDoubleData' here, but the file "
+                           "names it 'blindDoubleD334'"),
+              std::string::npos)
+        << r.error;
+    EXPECT_EQ(sceneDump(host()), before);
+}
+
 // Text files changed at random (a byte replaced, a line dropped or doubled)
 // either open or are refused with a message; none crashes, and a refusal
 // leaves the open scene as it was.

@@ -62,6 +62,7 @@ file(WRITE ${WORK}/load.zs "loadPlugin \"${WORK}/build/scaleNode.so\";
 createNode ScaleNode -n s;
 setAttr s.input 1.25;
 print(`getAttr s.output`);
+delete s;
 unloadPlugin scaleNode;
 ")
 run("loading the template in zinnor" ${ZINNOR} ${WORK}/load.zs)

@@ -1,5 +1,6 @@
 // ZApplication over the host's facade and its interpreter.
 #include "Host.h"
+#include "base/Interrupt.h"
 #include "lang/Interpreter.h"
 
 #include <OpenZinnor/ZApplication.h>
@@ -93,4 +94,8 @@ void ZApplication::shutdown() {
         Host::instance().shutdown();
         return ZStatus(ZS::kSuccess);
     });
+}
+
+void ZApplication::interrupt() {
+    zinnor::requestInterrupt();
 }

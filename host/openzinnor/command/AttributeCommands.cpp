@@ -9,6 +9,7 @@
 #include "io/Text.h"
 #include "plugin/DataValues.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -300,9 +301,13 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
         if (flat.size() != 16)
             return error("'" + name + "' takes 16 values, got " + std::to_string(flat.size()));
         std::vector<double> m(16);
-        for (size_t i = 0; i < 16; ++i)
+        for (size_t i = 0; i < 16; ++i) {
             if (!numberOrSwitch(flat[i], m[i]))
                 return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
+            if (!std::isfinite(m[i]))
+                return error("'" + flat[i].asString() + "' is not a finite number (for '" + name +
+                             "')");
+        }
         const bool single = a->matrixType == 0;
         write = [m, single](unsigned char* ptr) {
             for (size_t i = 0; i < 16; ++i) {
@@ -338,6 +343,10 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
             }
             if (!got)
                 return error("'" + flat[i].asString() + "' is not a number (for '" + name + "')");
+            // No attribute holds an infinity or NaN (1e309 reads as an infinity).
+            if (!std::isfinite(d))
+                return error("'" + flat[i].asString() + "' is not a finite number (for '" + name +
+                             "')");
             nums[i] = radians ? d : toStored(leaf, d);
         }
         write = [a, nums](unsigned char* ptr) {
@@ -374,9 +383,9 @@ CommandOutcome setAttr(HostState& h, const std::vector<Word>& words) {
             propagateChange(keep.get(), pr.attr->storageRoot, -1);
             return ZStatus(ZS::kSuccess);
         };
-        h.undo.push(std::make_unique<FunctionUndoItem>(
-            Dispatcher::commandText("setAttr", words), undo,
-            [apply, after]() { return apply(after); }, p.node->code()));
+        h.undo.push(std::make_unique<FunctionUndoItem>(Dispatcher::commandText("setAttr", words),
+                                                       undo,
+                                                       [apply, after]() { return apply(after); }));
     }
     return ok();
 }
@@ -435,6 +444,8 @@ CommandOutcome connectAttr(HostState& h, const std::vector<Word>& words) {
         Ref<NodeImpl> ks(src.node), kd(dst.node), kr(replacedSrc.node);
         auto undo = [&h, ks, kd, kr, src, dst, replacedSrc, replacedDst, existed,
                      before]() -> ZStatus {
+            // An end destroyed with its plug-in took the connection with it.
+            if (!ks->alive() || !kd->alive()) return ZStatus(ZS::kSuccess);
             ZStatus st = h.graph.disconnect(src, dst);
             if (!st) return st;
             if (replacedSrc.valid() && kr->alive())
@@ -449,9 +460,11 @@ CommandOutcome connectAttr(HostState& h, const std::vector<Word>& words) {
             return ZStatus(ZS::kSuccess);
         };
         h.undo.push(std::make_unique<FunctionUndoItem>(
-            "connectAttr " + plugName(src) + " " + plugName(dst), undo,
-            [&h, ks, kd, src, dst]() { return h.graph.connect(src, dst, true); },
-            src.node->code() ? src.node->code() : dst.node->code()));
+            "connectAttr " + plugName(src) + " " + plugName(dst), undo, [&h, ks, kd, src, dst]() {
+                if (!ks->alive() || !kd->alive())
+                    return ZStatus(ZS::kFailure, "a node of the connection no longer exists");
+                return h.graph.connect(src, dst, true);
+            }));
     }
     return ok(Value::fromString(plugName(src) + " " + plugName(dst)));
 }
@@ -471,9 +484,15 @@ CommandOutcome disconnectAttr(HostState& h, const std::vector<Word>& words) {
         Ref<NodeImpl> ks(src.node), kd(dst.node);
         h.undo.push(std::make_unique<FunctionUndoItem>(
             "disconnectAttr " + plugName(src) + " " + plugName(dst),
-            [&h, ks, kd, src, dst]() { return h.graph.connect(src, dst, false); },
-            [&h, ks, kd, src, dst]() { return h.graph.disconnect(src, dst); },
-            src.node->code() ? src.node->code() : dst.node->code()));
+            [&h, ks, kd, src, dst]() {
+                if (!ks->alive() || !kd->alive())
+                    return ZStatus(ZS::kFailure, "a node of the connection no longer exists");
+                return h.graph.connect(src, dst, false);
+            },
+            [&h, ks, kd, src, dst]() {
+                if (!ks->alive() || !kd->alive()) return ZStatus(ZS::kSuccess);
+                return h.graph.disconnect(src, dst);
+            }));
     }
     return ok();
 }

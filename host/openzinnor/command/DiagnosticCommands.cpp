@@ -5,6 +5,8 @@
 #include "command/Outcome.h"
 #include "command/Words.h"
 
+#include <cmath>
+
 namespace zinnor {
 
 using lang::CommandOutcome;
@@ -17,8 +19,10 @@ CommandOutcome injectFault(const std::vector<Word>& words) {
     if (!w.problem.empty()) return error(w.problem);
     if (w.positional.empty() || w.positional.size() > 2)
         return error("usage: injectFault OPERATION [N]");
-    const int64_t n = w.positional.size() == 2 ? w.positional[1].asInt() : 1;
-    if (n < 1) return error("injectFault: N must be at least 1");
+    double n = 1;
+    if (w.positional.size() == 2 &&
+        (!numberFrom(w.positional[1], n) || n != std::floor(n) || !(n >= 1 && n <= 1e9)))
+        return error("N must be a whole number from 1, not '" + w.positional[1].asString() + "'");
     faults().arm(w.positional[0].asString(), static_cast<unsigned>(n));
     return ok();
 }

@@ -49,6 +49,7 @@ class Dispatcher : public lang::CommandHost {
 
     /// Every command run, as "name word word", oldest first.
     const std::vector<std::string>& history() const { return m_history; }
+    void clearHistory() { m_history.clear(); }
 
     /// Runs the context command `name`: makes a context through its creator.
     std::function<lang::CommandOutcome(const std::string& name, const std::vector<lang::Word>&)>

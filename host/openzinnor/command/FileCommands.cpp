@@ -124,8 +124,14 @@ CommandOutcome addAttr(HostState& h, const std::vector<Word>& words) {
         Ref<NodeImpl> keep(node);
         h.undo.push(std::make_unique<FunctionUndoItem>(
             "addAttr -ln " + decl.longName + " " + nodeName,
-            [keep, a]() { return keep->removeDynamic(a.get()); },
-            [keep, a]() { return keep->addDynamic(a.get()); }, node->code()));
+            [keep, a]() {
+                if (!keep->alive()) return ZStatus(ZS::kFailure, "the node no longer exists");
+                return keep->removeDynamic(a.get());
+            },
+            [keep, a]() {
+                if (!keep->alive()) return ZStatus(ZS::kFailure, "the node no longer exists");
+                return keep->addDynamic(a.get());
+            }));
     }
     return ok(Value::fromString(nodeName + "." + decl.longName));
 }

@@ -50,16 +50,16 @@ CommandOutcome createNode(HostState& h, const std::vector<Word>& words) {
     }
     if (!h.undo.suspended()) {
         auto detached = std::make_shared<Graph::Detached>();
-        NodeImpl* raw = node.get();
         std::string text = "createNode " + typeName + " -n " + node->name;
         if (parent) text += " -p " + parent->name;
         h.undo.push(std::make_unique<FunctionUndoItem>(
             text,
-            [&h, detached, raw]() {
-                *detached = h.graph.detach(raw);
+            [&h, detached, keep = node]() {
+                // Destroyed with its plug-in since: there is nothing left to take out.
+                if (keep->alive()) *detached = h.graph.detach(keep.get());
                 return ZStatus(ZS::kSuccess);
             },
-            [&h, detached]() { return h.graph.reattach(*detached); }, node->code()));
+            [&h, detached]() { return h.graph.reattach(*detached); }));
     }
     return ok(Value::fromString(node->name));
 }
@@ -87,11 +87,7 @@ CommandOutcome deleteNodes(HostState& h, const std::vector<Word>& words) {
             if (!held) nodes.push_back(c);
         }
     auto saved = std::make_shared<std::vector<Graph::Detached>>();
-    PluginRecord* code = nullptr;
-    for (NodeImpl* n : nodes) {
-        if (!code) code = n->code();
-        saved->push_back(h.graph.detach(n));
-    }
+    for (NodeImpl* n : nodes) saved->push_back(h.graph.detach(n));
     if (!h.undo.suspended()) {
         h.undo.push(std::make_unique<FunctionUndoItem>(
             "delete",
@@ -109,8 +105,7 @@ CommandOutcome deleteNodes(HostState& h, const std::vector<Word>& words) {
                 for (auto& d : *saved)
                     if (d.node->alive()) d = h.graph.detach(d.node.get());
                 return ZStatus(ZS::kSuccess);
-            },
-            code));
+            }));
     } else {
         for (auto& d : *saved) d.node->destroy();
     }
@@ -133,13 +128,14 @@ CommandOutcome renameNode(HostState& h, const std::vector<Word>& words) {
             "rename " + old + " " + given,
             [&h, keep, old]() {
                 std::string g;
+                if (!keep->alive()) return ZStatus(ZS::kFailure, "the node no longer exists");
                 return h.graph.rename(keep.get(), old, g);
             },
             [&h, keep, given]() {
                 std::string g;
+                if (!keep->alive()) return ZStatus(ZS::kFailure, "the node no longer exists");
                 return h.graph.rename(keep.get(), given, g);
-            },
-            node->code()));
+            }));
     }
     return ok(Value::fromString(given));
 }

@@ -3,6 +3,7 @@
 #include "command/Commands.h"
 #include "command/Outcome.h"
 #include "command/Words.h"
+#include "base/Diagnostics.h"
 
 namespace zinnor {
 
@@ -22,13 +23,46 @@ CommandOutcome loadPlugin(HostState& h, const std::vector<Word>& words) {
     return ok(Value::fromString(name));
 }
 
+/// "a, b, c" of the first few names, and how many more there are.
+std::string someNames(const std::vector<std::string>& names) {
+    constexpr size_t kShown = 8;
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kShown; ++i) list += (i ? ", " : "") + names[i];
+    if (names.size() > kShown) list += " and " + std::to_string(names.size() - kShown) + " more";
+    return list;
+}
+
+/// Refuses to unload a plug-in whose node types the scene still uses, naming
+/// them; with -f those nodes are destroyed with it, and since the undo history
+/// may lead back to them, it is cut there (both sides), with a warning saying
+/// what went.
 CommandOutcome unloadPlugin(HostState& h, const std::vector<Word>& words) {
-    Words w(words, {});
+    Words w(words, {{"-f", "-force", 0}});
     if (!w.problem.empty()) return error(w.problem);
-    if (w.positional.size() != 1) return error("usage: unloadPlugin NAME");
+    if (w.positional.size() != 1) return error("usage: unloadPlugin [-f] NAME");
     const std::string name = w.positional[0].asString();
+    PluginRecord* plugin = h.loader.find(name);
+    if (!plugin) return error("plug-in '" + name + "' is not loaded");
+    std::vector<std::string> nodes;
+    for (const Ref<NodeImpl>& n : h.graph.nodes())
+        if (n->code() == plugin) nodes.push_back(n->name);
+    const bool force = w.has("-f");
+    if (!nodes.empty() && !force)
+        return error("plug-in '" + plugin->name + "' has " + std::to_string(nodes.size()) +
+                     (nodes.size() == 1 ? " node" : " nodes") + " in the scene (" +
+                     someNames(nodes) + "); delete " + (nodes.size() == 1 ? "it" : "them") +
+                     " first, or unload with -f to delete " + (nodes.size() == 1 ? "it" : "them") +
+                     " too");
+    const std::string pluginName = plugin->name;
     ZStatus s = h.loader.unload(name);
     if (!s) return error(s.errorString().str());
+    if (!nodes.empty()) {
+        h.undo.clear();
+        h.keepTypesOfGoneNodes(nullptr);
+        diagnostics().warn("unloadPlugin: deleted " + std::to_string(nodes.size()) + " node" +
+                           (nodes.size() == 1 ? "" : "s") + " of '" + pluginName + "' (" +
+                           someNames(nodes) + "); the undo history was cut here");
+    }
     return ok(Value::fromString(name));
 }
 
@@ -41,6 +75,8 @@ CommandOutcome pluginInfo(HostState& h, const std::vector<Word>& words) {
         if (!p) return error("plug-in '" + w.positional[0].asString() + "' is not loaded");
         return ok(Value::fromStringArray(h.registry.ownedBy(p)));
     }
+    if (!w.positional.empty())
+        return error("unexpected argument '" + w.positional[0].asString() + "'");
     std::vector<std::string> out;
     for (auto& p : h.loader.plugins()) out.push_back(p->name);
     return ok(Value::fromStringArray(out));
@@ -49,6 +85,8 @@ CommandOutcome pluginInfo(HostState& h, const std::vector<Word>& words) {
 CommandOutcome listNodeTypes(HostState& h, const std::vector<Word>& words) {
     Words w(words, {});
     if (!w.problem.empty()) return error(w.problem);
+    if (w.positional.size() > 1)
+        return error("unexpected argument '" + w.positional[1].asString() + "'");
     std::string want = w.positional.empty() ? "" : w.positional[0].asString();
     std::vector<std::string> out;
     for (auto& t : h.registry.nodeTypes()) {
@@ -71,7 +109,7 @@ void registerPluginCommands(HostState& h) {
     d.addBuiltin(
         "loadPlugin", [&h](auto& w) { return loadPlugin(h, w); }, "loadPlugin NAME|PATH");
     d.addBuiltin(
-        "unloadPlugin", [&h](auto& w) { return unloadPlugin(h, w); }, "unloadPlugin NAME");
+        "unloadPlugin", [&h](auto& w) { return unloadPlugin(h, w); }, "unloadPlugin [-f] NAME");
     d.addBuiltin(
         "pluginInfo", [&h](auto& w) { return pluginInfo(h, w); },
         "pluginInfo [-listPlugins] | pluginInfo -registered NAME");

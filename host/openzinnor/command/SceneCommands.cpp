@@ -116,6 +116,7 @@ CommandOutcome camera(HostState& h, const std::vector<Word>& words) {
     const double fl = positive(w, "-fl", 35.0);
     const double ow = positive(w, "-ow", 30.0);
     if (!w.problem.empty()) return error(w.problem);
+    if (!w.positional.empty()) return usageError();
     const Value* name = w.value("-n");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
@@ -135,8 +136,11 @@ CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::st
                     {"-rgb", nullptr, 3},
                     {"-shadows", nullptr, 1}});
     const double intensity = w.number("-i", 1.0);
-    std::vector<Value> rgb = w.values("-rgb");
+    std::vector<double> rgb;
+    w.numbers("-rgb", rgb);
+    const double shadows = w.number("-shadows", 0);
     if (!w.problem.empty()) return error(w.problem);
+    if (!w.positional.empty()) return usageError();
     const Value* name = w.value("-n");
     NodeImpl* t = nullptr;
     NodeImpl* s = nullptr;
@@ -144,39 +148,42 @@ CommandOutcome light(HostState& h, const std::vector<Word>& words, const std::st
         dag::createShape(h.registry, h.graph, type, name ? name->asString() : "", type, t, s);
     if (!status) return error(status.errorString().str());
     setNumber(s, "intensity", intensity);
-    if (rgb.size() == 3)
-        setTriple(s, "color", rgb[0].asFloat(), rgb[1].asFloat(), rgb[2].asFloat());
-    if (const Value* sh = w.value("-shadows"))
-        setNumber(s, "useRayTraceShadows", sh->asFloat() != 0 ? 1 : 0);
+    if (rgb.size() == 3) setTriple(s, "color", rgb[0], rgb[1], rgb[2]);
+    if (w.has("-shadows")) setNumber(s, "useRayTraceShadows", shadows != 0 ? 1 : 0);
     queueCreation(h, type, {t, s});
     return ok(Value::fromStringArray({t->name, s->name}));
 }
 
 CommandOutcome viewPlace(HostState& h, const std::vector<Word>& words) {
     Words w(words, {{"-eye", nullptr, 3}, {"-la", "-lookAt", 3}, {"-up", nullptr, 3}});
+    std::vector<double> eyeGiven, at, up;
+    w.numbers("-eye", eyeGiven);
+    w.numbers("-la", at);
+    w.numbers("-up", up);
     if (!w.problem.empty()) return error(w.problem);
     if (w.positional.size() != 1) return usageError();
     NodeImpl* n = h.graph.find(w.positional[0].asString());
     if (!n) return error("no node named '" + w.positional[0].asString() + "'");
     NodeImpl* t = dag::transformOf(n);
     if (!t || !dag::isTransform(t)) return error("'" + n->name + "' has no transform");
-    auto vec = [](const std::vector<Value>& v, ZVector fallback) {
-        return v.size() == 3 ? ZVector(v[0].asFloat(), v[1].asFloat(), v[2].asFloat()) : fallback;
+    auto vec = [](const std::vector<double>& v, ZVector fallback) {
+        return v.size() == 3 ? ZVector(v[0], v[1], v[2]) : fallback;
     };
-    const ZVector eye = vec(
-        w.values("-eye"), ZVector(readNumber(t->valuePtr(t->findAttribute("translateX"), -1, false),
-                                             ZFnNumericData::kDouble),
-                                  readNumber(t->valuePtr(t->findAttribute("translateY"), -1, false),
-                                             ZFnNumericData::kDouble),
-                                  readNumber(t->valuePtr(t->findAttribute("translateZ"), -1, false),
-                                             ZFnNumericData::kDouble)));
-    std::vector<Value> at = w.values("-la");
+    const ZVector eye =
+        vec(eyeGiven, ZVector(readNumber(t->valuePtr(t->findAttribute("translateX"), -1, false),
+                                         ZFnNumericData::kDouble),
+                              readNumber(t->valuePtr(t->findAttribute("translateY"), -1, false),
+                                         ZFnNumericData::kDouble),
+                              readNumber(t->valuePtr(t->findAttribute("translateZ"), -1, false),
+                                         ZFnNumericData::kDouble)));
     if (at.size() != 3) return error("viewPlace needs -lookAt X Y Z");
     const ZVector target = vec(at, ZVector());
     if ((target - eye).length() == 0.0)
         return error("the eye and the point looked at are the same");
-    const ZVector rot =
-        ZEulerRotation::lookAt(eye, target, vec(w.values("-up"), ZVector(0, 1, 0))).asVector();
+    const ZVector rot = ZEulerRotation::lookAt(eye, target, vec(up, ZVector(0, 1, 0))).asVector();
+    if (!(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z) &&
+          std::isfinite(rot.x) && std::isfinite(rot.y) && std::isfinite(rot.z)))
+        return error("the camera cannot look from there (its rotation would not be finite)");
     dag::setTransform(t, eye, rot);
     return ok();
 }
@@ -207,7 +214,30 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
             if (!shape) return error("'" + o + "' has no mesh or surface to shade");
             shapes.push_back(shape);
         }
+        // Undo puts back what each shape was assigned to before (or nothing).
+        std::vector<std::pair<Ref<NodeImpl>, Ref<NodeImpl>>> before;
+        before.reserve(shapes.size());
+        for (NodeImpl* s : shapes) before.emplace_back(s, h.shading.assignment(s));
         for (NodeImpl* s : shapes) h.shading.assign(s, sg);
+        if (!h.undo.suspended()) {
+            Ref<NodeImpl> group(sg);
+            HostState* host = &h;
+            h.undo.push(std::make_unique<FunctionUndoItem>(
+                Dispatcher::commandText("sets", words),
+                [host, before]() {
+                    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+                        if (it->second)
+                            host->shading.assign(it->first.get(), it->second.get());
+                        else
+                            host->shading.unassign(it->first.get());
+                    }
+                    return ZStatus(ZS::kSuccess);
+                },
+                [host, before, group]() {
+                    for (const auto& b : before) host->shading.assign(b.first.get(), group.get());
+                    return ZStatus(ZS::kSuccess);
+                }));
+        }
         return ok(Value::fromString(sgName));
     }
     if (w.has("-q")) {
@@ -218,6 +248,7 @@ CommandOutcome sets(HostState& h, const std::vector<Word>& words) {
         for (NodeImpl* m : h.shading.members(sg)) names.push_back(m->name);
         return ok(Value::fromStringArray(names));
     }
+    if (!w.positional.empty()) return usageError();
     const Value* name = w.value("-n");
     Ref<NodeImpl> sg;
     ZStatus s = h.graph.create(h.registry.nodeType("shadingEngine"),

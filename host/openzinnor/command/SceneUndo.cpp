@@ -15,9 +15,6 @@ void queueRelinking(HostState& h, const std::string& text, const std::vector<dag
     if (h.undo.suspended()) return;
     auto saved = std::make_shared<std::vector<Graph::Detached>>();
     std::vector<Ref<NodeImpl>> keep(made.begin(), made.end());
-    PluginRecord* code = nullptr;
-    for (NodeImpl* n : made)
-        if (!code) code = n->code();
     h.undo.push(std::make_unique<FunctionUndoItem>(
         text,
         [&h, saved, keep, before]() {
@@ -31,8 +28,7 @@ void queueRelinking(HostState& h, const std::string& text, const std::vector<dag
             for (auto it = saved->rbegin(); it != saved->rend(); ++it) h.graph.reattach(*it);
             for (const dag::Links& l : after) dag::restoreLinks(l);
             return ZStatus(ZS::kSuccess);
-        },
-        code));
+        }));
 }
 
 }  // namespace zinnor

@@ -7,8 +7,8 @@ namespace zinnor {
 UndoItem::~UndoItem() = default;
 
 FunctionUndoItem::FunctionUndoItem(std::string text, std::function<ZStatus()> undo,
-                                   std::function<ZStatus()> redo, PluginRecord* code)
-    : m_text(std::move(text)), m_code(code), m_undo(std::move(undo)), m_redo(std::move(redo)) {}
+                                   std::function<ZStatus()> redo)
+    : m_text(std::move(text)), m_undo(std::move(undo)), m_redo(std::move(redo)) {}
 
 void UndoQueue::push(std::unique_ptr<UndoItem> item) {
     m_undone.clear();
@@ -37,10 +37,16 @@ ZStatus UndoQueue::redo(std::string& what) {
     return status;
 }
 
-void UndoQueue::purge(const PluginRecord* plugin) {
-    auto owned = [&](const std::unique_ptr<UndoItem>& i) { return i->owner() == plugin; };
+std::vector<std::string> UndoQueue::purge(const PluginRecord* plugin) {
+    std::vector<std::string> dropped;
+    auto owned = [&](const std::unique_ptr<UndoItem>& i) {
+        if (i->owner() != plugin) return false;
+        dropped.push_back(i->text());
+        return true;
+    };
     m_done.erase(std::remove_if(m_done.begin(), m_done.end(), owned), m_done.end());
     m_undone.erase(std::remove_if(m_undone.begin(), m_undone.end(), owned), m_undone.end());
+    return dropped;
 }
 
 void UndoQueue::clear() {

@@ -2,7 +2,25 @@
 
 #include "base/Number.h"
 
+#include <cctype>
+#include <cmath>
+
 namespace zinnor {
+
+namespace {
+
+/// Whether a word taken as a flag was meant as a number: a minus sign before
+/// digits or a point, or before a name of an infinity or NaN.
+bool meantAsNumber(const std::string& word) {
+    if (word.size() < 2 || word[0] != '-') return false;
+    const char c = word[1];
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') return true;
+    std::string rest = word.substr(1);
+    for (char& ch : rest) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return rest == "inf" || rest == "infinity" || rest == "nan";
+}
+
+}  // namespace
 
 Words::Words(const std::vector<lang::Word>& words, std::initializer_list<Flag> flags)
     : m_flags(flags) {
@@ -15,7 +33,8 @@ Words::Words(const std::vector<lang::Word>& words, std::initializer_list<Flag> f
         const std::string given = w.value.asString();
         const char* name = canonical(given);
         if (!name) {
-            problem = "unknown flag '" + given + "'";
+            problem = meantAsNumber(given) ? "'" + given + "' is not a number"
+                                           : "unknown flag '" + given + "'";
             return;
         }
         const Flag* flag = nullptr;
@@ -29,6 +48,11 @@ Words::Words(const std::vector<lang::Word>& words, std::initializer_list<Flag> f
             return;
         }
         while (vals.size() < static_cast<size_t>(flag->values)) {
+            if (i + 1 < words.size() && words[i + 1].isFlag &&
+                meantAsNumber(words[i + 1].value.asString())) {
+                problem = "'" + words[i + 1].value.asString() + "' is not a number";
+                return;
+            }
             if (i + 1 >= words.size() || words[i + 1].isFlag) {
                 problem = "flag '" + given + "' needs " +
                           (flag->values == 1 ? std::string("a value")
@@ -69,17 +93,44 @@ std::vector<lang::Value> Words::values(const char* flag) const {
     return it == m_values.end() ? std::vector<lang::Value>() : it->second;
 }
 
+namespace {
+
+/// A finite number from a value, or the problem with it.
+bool finiteNumber(const char* flag, const lang::Value& v, double& out, std::string& problem) {
+    double d = 0.0;
+    if (!numberFrom(v, d)) {
+        if (problem.empty())
+            problem = "flag '" + std::string(flag) + "' needs a number, not '" + v.asString() + "'";
+        return false;
+    }
+    if (!std::isfinite(d)) {
+        if (problem.empty())
+            problem = "flag '" + std::string(flag) + "' needs a finite number, not '" +
+                      v.asString() + "'";
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+}  // namespace
+
 double Words::number(const char* flag, double fallback) {
     const lang::Value* v = value(flag);
-    if (!v) return fallback;
-    double d = 0.0;
-    if (!numberFrom(*v, d)) {
-        if (problem.empty())
-            problem =
-                "flag '" + std::string(flag) + "' needs a number, not '" + v->asString() + "'";
-        return fallback;
-    }
+    double d = fallback;
+    if (v && !finiteNumber(flag, *v, d, problem)) return fallback;
     return d;
+}
+
+bool Words::numbers(const char* flag, std::vector<double>& out) {
+    std::vector<double> got;
+    for (const lang::Value& v : values(flag)) {
+        double d = 0.0;
+        if (!finiteNumber(flag, v, d, problem)) return false;
+        got.push_back(d);
+    }
+    if (has(flag)) out = std::move(got);
+    return true;
 }
 
 std::vector<lang::Value> spread(const std::vector<lang::Value>& values) {

@@ -15,10 +15,11 @@ namespace zinnor {
 /// value). A flag may have a second, longer name; either name finds it.
 ///
 /// Problems, of which `problem` keeps the first: an unknown flag ("unknown flag
-/// '-x'"), a flag without its values ("flag '-n' needs a value", "flag '-eye'
-/// needs 3 values"; a flag word is never taken as a value, a quoted "-x" is),
-/// and a flag with values given twice ("flag '-o' is given twice"). An array
-/// word after a flag counts as its elements.
+/// '-x'"; a word that only looks like a negative number, "-inf", "-nan" or
+/// "-0x1", is "'-inf' is not a number"), a flag without its values ("flag '-n'
+/// needs a value", "flag '-eye' needs 3 values"; a flag word is never taken as
+/// a value, a quoted "-x" is), and a flag with values given twice ("flag '-o'
+/// is given twice"). An array word after a flag counts as its elements.
 class Words {
   public:
     struct Flag {
@@ -35,8 +36,12 @@ class Words {
     /// All values of the flag (empty when absent).
     std::vector<lang::Value> values(const char* flag) const;
     /// The flag's value as a number, or `fallback` when absent; sets `problem`
-    /// when it is not a number ("flag '-w' needs a number, not 'wide'").
+    /// when it is not a number ("flag '-w' needs a number, not 'wide'") or not
+    /// finite ("flag '-i' needs a finite number, not 'inf'").
     double number(const char* flag, double fallback);
+    /// The flag's values as finite numbers (`out` left alone when the flag is
+    /// absent); false, with `problem` set as for number(), when one is not.
+    bool numbers(const char* flag, std::vector<double>& out);
 
     std::vector<lang::Value> positional;
     std::string problem;

@@ -257,11 +257,14 @@ Links saveLinks(NodeImpl* n) {
 
 void restoreLinks(const Links& l) {
     NodeImpl* n = l.node.get();
+    // A node destroyed with its plug-in (held by an undo step) stays out of the tree.
+    if (!n->alive()) return;
     DagInfo& d = ensureInfo(n);
     for (NodeImpl* p : d.parents) eraseFrom(info(p)->children, n);
     d.parents.clear();
     for (size_t i = 0; i < l.parents.size(); ++i) {
         NodeImpl* p = l.parents[i].get();
+        if (!p->alive()) continue;
         auto& kids = ensureInfo(p).children;
         kids.insert(kids.begin() + static_cast<long>(std::min(l.positions[i], kids.size())), n);
         d.parents.push_back(p);

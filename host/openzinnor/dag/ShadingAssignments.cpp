@@ -13,6 +13,11 @@ NodeImpl* ShadingAssignments::groupOf(NodeImpl* shape) const {
     return it->second.group.get();
 }
 
+NodeImpl* ShadingAssignments::assignment(NodeImpl* shape) const {
+    auto it = m_groups.find(shape);
+    return it == m_groups.end() ? nullptr : it->second.group.get();
+}
+
 std::vector<NodeImpl*> ShadingAssignments::members(NodeImpl* group) const {
     std::vector<NodeImpl*> out;
     for (auto& [shape, e] : m_groups)

@@ -15,6 +15,11 @@ class ShadingAssignments {
   public:
     void assign(NodeImpl* shape, NodeImpl* shadingGroup);
     NodeImpl* groupOf(NodeImpl* shape) const;
+    /// The group the shape is assigned to, whether or not both are in the
+    /// scene now (null for none): what undo puts back.
+    NodeImpl* assignment(NodeImpl* shape) const;
+    /// Forgets the shape's assignment.
+    void unassign(NodeImpl* shape) { m_groups.erase(shape); }
     std::vector<NodeImpl*> members(NodeImpl* shadingGroup) const;
     void clear() { m_groups.clear(); }
 

@@ -67,6 +67,12 @@ class Graph {
     /// Destroys every node whose type satisfies `pred` (a plug-in unloading),
     /// detached ones (held for undo) included.
     void destroyIf(const std::function<bool(NodeImpl*)>& pred);
+    /// The nodes destroyed with their plug-in that something (an undo step)
+    /// still holds; their types must outlive them.
+    const std::vector<Ref<NodeImpl>>& heldGoneNodes() {
+        prune();
+        return m_gone;
+    }
 
     /// Called after a node is created or before one is removed (the DAG keeps its tree).
     std::function<void(NodeImpl*)> onCreate;

@@ -3,6 +3,7 @@
 #include "dag/Dag.h"
 #include "dag/ShadingAssignments.h"
 #include "dg/Graph.h"
+#include "io/Text.h"
 #include "plugin/DataValues.h"
 #include "plugin/Loader.h"
 #include "plugin/Registry.h"
@@ -44,6 +45,9 @@ NodeImpl* SceneBuilder::find(const std::string& name) {
 bool SceneBuilder::require(const Requirement& r, const Location&) {
     // What the file says of a data type is kept, so that values of it can be
     // written back with their type and plug-in while that plug-in is missing.
+    if (isHostDataWord(r.dataType))
+        return fail("a plug-in's data type cannot be called '" + r.dataType +
+                    "', the name of the host's own kind of data");
     if (r.dataTypeId && !r.dataType.empty() && !m_registry.dataType(r.dataTypeId))
         noteDataType(r.dataTypeId, {r.dataType, r.plugin, r.version});
     if (!m_loader || m_loader->find(r.plugin)) return true;
@@ -94,6 +98,9 @@ bool SceneBuilder::parent(const std::string& childName, const std::string& paren
 bool SceneBuilder::attribute(const std::string& nodeName, const AttrDecl& decl, const Location&) {
     NodeImpl* n = find(nodeName);
     if (!n) return false;
+    if (decl.dataKind == DataKind::Plugin && isHostDataWord(decl.dataTypeName))
+        return fail("attribute '" + decl.longName + "': a plug-in's data type cannot be called '" +
+                    decl.dataTypeName + "', the name of the host's own kind of data");
     std::string why;
     Ref<Attribute> a = buildAttribute(decl, why);
     if (!a) return fail(why);
@@ -183,6 +190,10 @@ bool SceneBuilder::storeDataValue(NodeImpl* n, const PlugRef& p, const SceneValu
         const DataTypeEntry* type = value->typeId ? m_registry.dataType(value->typeId)
                                                   : m_registry.dataType(value->typeName);
         if (!value->typeId) value->typeId = type ? type->id : a->dataTypeId;
+        // A text value names its type only; one the plug gives an id to is that
+        // id's type, so a name that differs is refused here as the binary form
+        // (which has both) refuses it.
+        if (!type && value->typeId) type = m_registry.dataType(value->typeId);
         if (!value->typeId) return fail("unknown data type '" + value->typeName + "'");
         if (a->dataKind == DataKind::Plugin && value->typeId != a->dataTypeId)
             return fail(plugText(p) + " holds data of type " + hexId(a->dataTypeId) + ", not " +

@@ -507,6 +507,16 @@ const char* typeWord(const AttrDecl& d) {
     return "compound";
 }
 
+}  // namespace
+
+bool isHostDataWord(const std::string& name) {
+    for (const DataWord& d : kDataWords)
+        if (name == d.word) return true;
+    return false;
+}
+
+namespace {
+
 const char* dataWord(DataKind k) {
     for (const DataWord& d : kDataWords)
         if (d.kind == k) return d.word;

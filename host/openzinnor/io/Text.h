@@ -49,6 +49,10 @@ bool readData(const std::string& typeName, const std::vector<TextWord>& words, s
               Ref<DataObject>& out, std::string& error);
 /// Whether `typeName` names host data that readData reads.
 bool isHostDataName(const std::string& typeName);
+/// Whether `name` is one of the words `addAttr -dt` takes for the host's own
+/// kinds of data ("generic", "string", "stringArray", ...): no plug-in's data
+/// type can be called so, or a scene naming it would read back as another kind.
+bool isHostDataWord(const std::string& name);
 
 /// The statements that declare a dynamic attribute and its children, one per
 /// attribute, parents first: `addAttr -ln NAME [-sn S] (-at TYPE | -dt DATA)

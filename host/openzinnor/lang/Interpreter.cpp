@@ -9,13 +9,18 @@
 // the global.
 #include "lang/Interpreter.h"
 
+#include "base/Interrupt.h"
 #include "lang/Syntax.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <limits>
-#include <sstream>
 #include <unordered_map>
 
 // Keeps a function's temporaries out of its callers' frames.
@@ -38,6 +43,7 @@ struct ScriptError {
     std::string message;
     bool located = false;
     Location location;
+    bool interrupt = false;  ///< the user asked to stop: catch(...) does not hold it
 };
 
 [[noreturn]] void raise(std::string message) {
@@ -317,14 +323,45 @@ Value compare(Op op, const Value& a, const Value& b) {
     return Value::fromInt(r ? 1 : 0);
 }
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) return false;
-    text = buf.str();
-    return true;
+/// Reads a script. Only a regular file is one (a folder would read as nothing,
+/// a device might never end); `why` gets the reason it cannot be read, the
+/// system's own where there is one, and `missing` whether it does not exist.
+bool readScript(const std::string& path, std::string& text, std::string& why, bool& missing) {
+    missing = false;
+    // Not blocking: opening a named pipe would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        missing = errno == ENOENT || errno == ENOTDIR;
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder";
+        ok = false;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        ok = false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            why = std::strerror(errno);
+            ok = false;
+        }
+    }
+    ::close(fd);
+    if (ok) text = std::move(bytes);
+    return ok;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -374,6 +411,7 @@ struct Interpreter::Impl {
 
     CommandHost& host;
     bool reportErrors = true;
+    Interpreter::FileCheck fileCheck;
     std::unordered_map<std::string, std::shared_ptr<const ProcDef>> procedures;
     Scope globals;
     int callDepth = 0;
@@ -405,6 +443,7 @@ struct Interpreter::Impl {
 
     ExecResult finish(ExecResult result, const ScriptError& e) {
         result.ok = false;
+        result.interrupted = e.interrupt;
         result.value = Value();
         result.error = formatError(e);
         if (reportErrors && catchDepth == 0) {
@@ -429,18 +468,26 @@ struct Interpreter::Impl {
         return result;
     }
 
+    /// Reads a script that the file check allows.
+    bool tryRead(const std::string& path, std::string& text, std::string& why, bool& missing) {
+        missing = false;
+        if (fileCheck && !fileCheck(path, why)) return false;
+        return readScript(path, text, why, missing);
+    }
+
     Value sourceFile(const std::string& path, const std::string& relativeTo) {
-        std::string text;
-        std::string resolved = path;
-        bool ok = readFile(path, text);
+        std::string text, why;
+        bool missing = false;
+        if (tryRead(path, text, why, missing)) return runText(text, path, 1);
         // A relative path not found from the working folder is tried next to
         // the script that sources it.
-        if (!ok && !path.empty() && path[0] != '/' && !relativeTo.empty()) {
-            resolved = relativeTo + path;
-            ok = readFile(resolved, text);
+        if (missing && !path.empty() && path[0] != '/' && !relativeTo.empty()) {
+            const std::string beside = relativeTo + path;
+            std::string besideWhy;
+            if (tryRead(beside, text, besideWhy, missing)) return runText(text, beside, 1);
+            if (!missing) raise("cannot read '" + beside + "': " + besideWhy);
         }
-        if (!ok) raise("cannot read '" + path + "'");
-        return runText(text, resolved, 1);
+        raise("cannot read '" + path + "': " + why);
     }
 
     // ---- variables
@@ -486,6 +533,7 @@ struct Interpreter::Impl {
 
     Flow exec(Frame& frame, const Stmt& s, Value* result = nullptr) {
         try {
+            if (interruptRequested()) interrupted("interrupted");
             if (stackNearlyExhausted()) nestingTooDeep();
             return execStatement(frame, s, result);
         } catch (ScriptError& e) {
@@ -497,6 +545,10 @@ struct Interpreter::Impl {
     }
 
     [[noreturn]] LANG_OUTLINE static void nestingTooDeep() { raise("nesting too deep"); }
+
+    [[noreturn]] LANG_OUTLINE static void interrupted(std::string message) {
+        throw ScriptError{std::move(message), false, {}, true};
+    }
 
     LANG_OUTLINE static void locate(ScriptError& e, const Frame& frame, const Stmt& s) {
         e.located = true;
@@ -853,7 +905,8 @@ struct Interpreter::Impl {
             } else {
                 eval(frame, *e.operands[0]);
             }
-        } catch (const ScriptError&) {
+        } catch (const ScriptError& failure) {
+            if (failure.interrupt) throw;  // a stop the user asked for ends the script
             return Value::fromInt(1);
         } catch (const std::exception&) {
             return Value::fromInt(1);
@@ -922,7 +975,11 @@ struct Interpreter::Impl {
             raise("command '" + name + "' failed");
         }
         if (!outcome.ok) {
-            raise(outcome.error.empty() ? "command '" + name + "' failed" : outcome.error);
+            std::string message =
+                outcome.error.empty() ? "command '" + name + "' failed" : outcome.error;
+            // A command that stopped because the user asked ends the script.
+            if (interruptRequested()) interrupted(std::move(message));
+            raise(std::move(message));
         }
         return outcome.result;
     }
@@ -996,15 +1053,23 @@ Interpreter::Interpreter(CommandHost& host) : m_impl(std::make_unique<Impl>(host
 Interpreter::~Interpreter() = default;
 
 ExecResult Interpreter::execute(const std::string& text, const std::string& source, int firstLine) {
+    // A stop asked for before a text starts at the top level is not for it.
+    if (m_impl->scriptDepth == 0) clearInterrupt();
     return m_impl->guarded([&] { return m_impl->runText(text, source, firstLine); });
 }
 
 ExecResult Interpreter::executeFile(const std::string& path) {
+    if (m_impl->scriptDepth == 0) clearInterrupt();
     return m_impl->guarded([&] {
-        std::string text;
-        if (!readFile(path, text)) raise("cannot read '" + path + "'");
+        std::string text, why;
+        bool missing = false;
+        if (!m_impl->tryRead(path, text, why, missing)) raise("cannot read '" + path + "': " + why);
         return m_impl->runText(text, path, 1);
     });
+}
+
+void Interpreter::setFileCheck(FileCheck check) {
+    m_impl->fileCheck = std::move(check);
 }
 
 bool Interpreter::procedureExists(const std::string& name) const {

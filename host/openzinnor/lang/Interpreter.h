@@ -47,8 +47,9 @@ class CommandHost {
 /// The result of executing a text.
 struct ExecResult {
     bool ok = true;
-    Value value;        ///< the value of the last statement (a command's result)
-    std::string error;  ///< "source:line:column: message" of the first failure
+    bool interrupted = false;  ///< it stopped because a stop was asked for (Ctrl-C)
+    Value value;               ///< the value of the last statement (a command's result)
+    std::string error;         ///< "source:line:column: message" of the first failure
 };
 
 /// Parses and runs command-language texts. One interpreter per host; procedures
@@ -67,8 +68,20 @@ class Interpreter {
 
     /// Runs `text`. `source` names it in messages; `firstLine` is its first line's number.
     ExecResult execute(const std::string& text, const std::string& source, int firstLine = 1);
-    /// Reads and runs a file (the `source` built-in does the same).
+    /// Reads and runs a file (the `source` built-in does the same). Only a
+    /// regular file is read; otherwise "cannot read 'PATH': why" (the system's
+    /// reason, or "it is a folder", "it is not a regular file").
+    ///
+    /// At the top level both calls first forget an earlier interrupt request;
+    /// a request while they run (base/Interrupt.h) stops the text at its next
+    /// statement, or when the running command fails because of it, and no
+    /// catch(...) holds it: the result says `interrupted`.
     ExecResult executeFile(const std::string& path);
+
+    /// Decides which files `source` and executeFile may read: false, with a
+    /// reason, refuses one. None by default (everything may be read).
+    using FileCheck = std::function<bool(const std::string& path, std::string& why)>;
+    void setFileCheck(FileCheck check);
 
     /// Whether a procedure of that name is defined.
     bool procedureExists(const std::string& name) const;

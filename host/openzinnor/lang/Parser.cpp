@@ -687,8 +687,8 @@ class Parser {
             moveTo(m_pos + 1);
             auto index = std::make_unique<Expr>();
             index->kind = ExprKind::Index;
-            index->operands.push_back(std::move(e));
-            index->operands.push_back(parseExpression());
+            attach(*index, std::move(e));
+            attach(*index, parseExpression());
             expectPunct("]", "expected ']' after the index");
             e = std::move(index);
         }
@@ -711,7 +711,7 @@ class Parser {
         if (!isIdentStart(peekc())) fail(m_pos, "expected a command name after '`'");
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::Backquote;
-        e->command = parseCommandCall(CallContext::Backquote, open);
+        attach(*e, parseCommandCall(CallContext::Backquote, open));
         moveTo(m_pos + 1);  // the closing '`'
         return e;
     }
@@ -727,12 +727,12 @@ class Parser {
             const size_t end = identEnd(m_pos);
             const std::string word = m_text.substr(m_pos, end - m_pos);
             if (word != "catch" && word != "true" && word != "false" && charAt(end) != '(') {
-                e->command = parseCommandCall(CallContext::Catch, open);
+                attach(*e, parseCommandCall(CallContext::Catch, open));
                 moveTo(m_pos + 1);  // the ')'
                 return e;
             }
         }
-        e->operands.push_back(parseAssignmentOrExpression());
+        attach(*e, parseAssignmentOrExpression());
         expectPunct(")", "expected ')' to close 'catch('");
         return e;
     }
@@ -742,6 +742,22 @@ class Parser {
     static bool isAssignable(const Expr& e) {
         if (e.kind == ExprKind::Variable) return true;
         return e.kind == ExprKind::Index && e.operands[0]->kind == ExprKind::Variable;
+    }
+
+    // Adds an operand, counting the depth of the tree it makes.
+    void attach(Expr& e, ExprPtr operand) {
+        raiseDepth(e, operand->depth);
+        e.operands.push_back(std::move(operand));
+    }
+    // The words of a backquoted or caught command count towards the depth too.
+    void attach(Expr& e, std::unique_ptr<CommandCall> call) {
+        for (const WordNode& w : call->words)
+            if (w.expr) raiseDepth(e, w.expr->depth);
+        e.command = std::move(call);
+    }
+    void raiseDepth(Expr& e, int below) {
+        if (below >= kMaxExpressionDepth) fail(m_lastEnd, "nesting too deep");
+        e.depth = std::max(e.depth, below + 1);
     }
 
     ExprPtr makeExpr(ExprKind kind, Op op) {
@@ -759,7 +775,7 @@ class Parser {
             ExprPtr target = parsePostfix();
             if (!isAssignable(*target)) fail(t.start, "'" + t.text + "' needs a variable");
             auto e = makeExpr(ExprKind::Step, t.text == "++" ? Op::PreInc : Op::PreDec);
-            e->operands.push_back(std::move(target));
+            attach(*e, std::move(target));
             return e;
         }
         ExprPtr left = parseExpression();
@@ -775,15 +791,15 @@ class Parser {
             if (!isAssignable(*left)) fail(t.start, "cannot assign to this expression");
             moveTo(t.end);
             auto e = makeExpr(ExprKind::Assign, op);
-            e->operands.push_back(std::move(left));
-            e->operands.push_back(parseExpression());
+            attach(*e, std::move(left));
+            attach(*e, parseExpression());
             return e;
         }
         if (t.text == "++" || t.text == "--") {
             if (!isAssignable(*left)) fail(t.start, "'" + t.text + "' needs a variable");
             moveTo(t.end);
             auto e = makeExpr(ExprKind::Step, t.text == "++" ? Op::PostInc : Op::PostDec);
-            e->operands.push_back(std::move(left));
+            attach(*e, std::move(left));
             return e;
         }
         return left;
@@ -794,10 +810,10 @@ class Parser {
         ExprPtr cond = parseOr();
         if (!acceptPunct("?")) return cond;
         auto e = makeExpr(ExprKind::Conditional, Op::None);
-        e->operands.push_back(std::move(cond));
-        e->operands.push_back(parseExpression());
+        attach(*e, std::move(cond));
+        attach(*e, parseExpression());
         expectPunct(":", "expected ':' in the conditional expression");
-        e->operands.push_back(parseExpression());
+        attach(*e, parseExpression());
         return e;
     }
 
@@ -805,8 +821,8 @@ class Parser {
         ExprPtr left = parseAnd();
         while (acceptPunct("||")) {
             auto e = makeExpr(ExprKind::Or, Op::None);
-            e->operands.push_back(std::move(left));
-            e->operands.push_back(parseAnd());
+            attach(*e, std::move(left));
+            attach(*e, parseAnd());
             left = std::move(e);
         }
         return left;
@@ -816,8 +832,8 @@ class Parser {
         ExprPtr left = parseEquality();
         while (acceptPunct("&&")) {
             auto e = makeExpr(ExprKind::And, Op::None);
-            e->operands.push_back(std::move(left));
-            e->operands.push_back(parseEquality());
+            attach(*e, std::move(left));
+            attach(*e, parseEquality());
             left = std::move(e);
         }
         return left;
@@ -843,8 +859,8 @@ class Parser {
             if (found == nullptr) return left;
             moveTo(t.end);
             auto e = makeExpr(ExprKind::Binary, found->op);
-            e->operands.push_back(std::move(left));
-            e->operands.push_back((this->*next)());
+            attach(*e, std::move(left));
+            attach(*e, (this->*next)());
             left = std::move(e);
         }
     }
@@ -872,7 +888,7 @@ class Parser {
         if (isPunct(t, "-") || isPunct(t, "!")) {
             moveTo(t.end);
             auto e = makeExpr(ExprKind::Unary, t.text == "-" ? Op::Neg : Op::Not);
-            e->operands.push_back(parseUnary());
+            attach(*e, parseUnary());
             return e;
         }
         if (isPunct(t, "+")) {
@@ -886,8 +902,8 @@ class Parser {
         ExprPtr e = parsePrimary();
         while (acceptPunct("[")) {
             auto index = makeExpr(ExprKind::Index, Op::None);
-            index->operands.push_back(std::move(e));
-            index->operands.push_back(parseExpression());
+            attach(*index, std::move(e));
+            attach(*index, parseExpression());
             expectPunct("]", "expected ']' after the index");
             e = std::move(index);
         }
@@ -900,7 +916,7 @@ class Parser {
         auto e = makeExpr(ExprKind::ArrayLiteral, Op::None);
         if (acceptPunct("}")) return e;
         for (;;) {
-            e->operands.push_back(parseExpression());
+            attach(*e, parseExpression());
             if (acceptPunct(",")) continue;
             Token t = lex();
             if (isPunct(t, "}")) {
@@ -947,7 +963,7 @@ class Parser {
                 e->name = t.text;
                 if (acceptPunct(")")) return e;
                 for (;;) {
-                    e->operands.push_back(parseExpression());
+                    attach(*e, parseExpression());
                     if (acceptPunct(",")) continue;
                     expectPunct(")", "expected ',' or ')' in the arguments of '" + t.text + "'");
                     return e;
@@ -999,6 +1015,26 @@ const char* computeStackLimit() {
 }
 
 }  // namespace
+
+Expr::~Expr() {
+    // Operands (and the expressions in a command's words) are moved onto a
+    // list of our own before they go, so each is destroyed with nothing below it.
+    std::vector<ExprPtr> pending;
+    auto take = [&pending](Expr& e) {
+        for (ExprPtr& o : e.operands)
+            if (o) pending.push_back(std::move(o));
+        e.operands.clear();
+        if (e.command)
+            for (WordNode& w : e.command->words)
+                if (w.expr) pending.push_back(std::move(w.expr));
+    };
+    take(*this);
+    while (!pending.empty()) {
+        ExprPtr e = std::move(pending.back());
+        pending.pop_back();
+        take(*e);
+    }
+}
 
 bool stackNearlyExhausted() {
     static thread_local const char* const limit = computeStackLimit();

@@ -79,9 +79,22 @@ enum class Op {
     PostDec,
 };
 
+/// The deepest expression tree the parser builds ("nesting too deep" beyond).
+/// Chains of left-associative operators grow a tree without recursion in the
+/// parser, so their depth is counted rather than left to the stack check.
+constexpr int kMaxExpressionDepth = 2000;
+
 struct Expr {
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    /// Takes the tree apart without recursion: a long chain must not overflow
+    /// the stack on its way out.
+    ~Expr();
+
     ExprKind kind = ExprKind::Literal;
     Op op = Op::None;
+    int depth = 1;  ///< levels of the tree from here down (1 for a leaf)
     Value literal;
     std::string name;
     std::vector<ExprPtr> operands;

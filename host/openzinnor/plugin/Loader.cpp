@@ -6,9 +6,13 @@
 #include <OpenZinnor/ZObject.h>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +32,77 @@ std::string baseName(const std::string& path) {
     std::string b = path.substr(path.find_last_of('/') + 1);
     if (b.size() > 3 && b.compare(b.size() - 3, 3, ".so") == 0) b.resize(b.size() - 3);
     return b;
+}
+
+#if defined(__x86_64__)
+constexpr unsigned kHostMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kHostMachine = EM_AARCH64;
+#else
+#error "the plug-in file check needs this machine's ELF code"
+#endif
+
+/// Whether the bytes [offset, offset + size) lie inside a file of `fileSize` bytes.
+bool inside(uint64_t offset, uint64_t size, uint64_t fileSize) {
+    return offset <= fileSize && size <= fileSize - offset;
+}
+
+bool readAt(int fd, void* into, size_t size, uint64_t offset) {
+    char* p = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+/// Checks that a file is a shared library for this machine whose program
+/// headers and loadable segments all lie inside the file. The dynamic loader
+/// maps segments without comparing them with the file's size, and touching a
+/// page past the end of a file kills the process (SIGBUS); a copy cut short
+/// is refused here instead. Returns "" or why the file is not usable.
+std::string checkSharedLibrary(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("it cannot be read: ") + std::strerror(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::string("it cannot be read: ") + std::strerror(errno);
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const std::string sizeText = " of the file's " + std::to_string(size);
+    Elf64_Ehdr eh;
+    if (size < sizeof eh || !readAt(fd, &eh, sizeof eh, 0) ||
+        std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+        return "it is not a shared library (not an ELF file)";
+    if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB ||
+        eh.e_machine != kHostMachine)
+        return "it is a library for another kind of machine";
+    if (eh.e_type != ET_DYN) return "it is an ELF file but not a shared library";
+    if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0)
+        return "its program headers are damaged";
+    const uint64_t tableSize = uint64_t(eh.e_phnum) * sizeof(Elf64_Phdr);
+    if (!inside(eh.e_phoff, tableSize, size))
+        return "the file is cut short (its program headers end past byte " +
+               std::to_string(eh.e_phoff + tableSize) + sizeText + ")";
+    std::vector<Elf64_Phdr> headers(eh.e_phnum);
+    if (!readAt(fd, headers.data(), tableSize, eh.e_phoff))
+        return std::string("it cannot be read: ") + std::strerror(errno);
+    for (const Elf64_Phdr& ph : headers) {
+        if (ph.p_type != PT_LOAD && ph.p_type != PT_DYNAMIC) continue;
+        if (ph.p_type == PT_LOAD && ph.p_filesz > ph.p_memsz)
+            return "its program headers are damaged";
+        if (!inside(ph.p_offset, ph.p_filesz, size))
+            return std::string("the file is cut short (a ") +
+                   (ph.p_type == PT_LOAD ? "loadable segment" : "dynamic section") +
+                   " ends at byte " + std::to_string(ph.p_offset + ph.p_filesz) + sizeText + ")";
+    }
+    return "";
 }
 
 std::string realPath(const std::string& path) {
@@ -101,6 +176,8 @@ ZStatus Loader::load(const std::string& nameOrPath, std::string& name) {
             return ZStatus(ZS::kFailure,
                            "plug-in '" + pluginName + "' is already loaded (from " + p->path + ")");
 
+    if (const std::string why = checkSharedLibrary(path); !why.empty())
+        return ZStatus(ZS::kFailure, "'" + path + "' is not a usable plug-in: " + why);
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();

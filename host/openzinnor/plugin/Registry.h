@@ -101,6 +101,8 @@ class Registry {
     const std::vector<DataTypeEntry>& dataTypes() const { return m_dataTypes; }
     const std::vector<SolverEntry>& solvers() const { return m_solvers; }
     const std::vector<RegistrationEvent>& events() const { return m_events; }
+    /// Forgets the events so far (the log grows with every registration).
+    void clearEvents() { std::vector<RegistrationEvent>().swap(m_events); }
 
     /// Texts describing everything `plugin` still has registered ("node type 'x' (0x81000)").
     std::vector<std::string> ownedBy(const PluginRecord* plugin) const;

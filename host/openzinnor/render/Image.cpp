@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/Diagnostics.h"
 
+#include <IexBaseExc.h>
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
@@ -23,7 +24,6 @@
 #include <exception>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -284,6 +284,10 @@ bool readPng(FILE* file, Image& out, ImageTags& outTags, std::string& message) {
 
 // --- OpenEXR -----------------------------------------------------------------
 
+// The stream adapters throw the library's own exception types: its readers and
+// writers clean up after those alone, and one of another type thrown from a
+// read inside a constructor leaks what that constructor had made.
+
 /// Output through our own FILE, so that every failed write is seen: the library
 /// swallows errors while closing a file.
 class ExrOutput : public Imf::OStream {
@@ -306,7 +310,7 @@ class ExrOutput : public Imf::OStream {
   private:
     void fail() {
         if (m_problem.empty()) m_problem = "writing failed: " + systemError(errno);
-        throw std::runtime_error(m_problem);
+        throw Iex::IoExc(m_problem);
     }
     FILE* m_file;
     std::string m_problem;
@@ -318,22 +322,21 @@ class ExrInput : public Imf::IStream {
     ExrInput(FILE* file, uint64_t size, const std::string& name)
         : Imf::IStream(name.c_str()), m_file(file), m_size(size) {}
     bool read(char c[], int n) override {
-        if (n < 0) throw std::runtime_error("a negative read");
+        if (n < 0) throw Iex::InputExc("a negative read");
         if (std::fread(c, 1, static_cast<size_t>(n), m_file) != static_cast<size_t>(n)) {
-            if (std::ferror(m_file))
-                throw std::runtime_error("reading failed: " + systemError(errno));
-            throw std::runtime_error("the file is truncated");
+            if (std::ferror(m_file)) throw Iex::IoExc("reading failed: " + systemError(errno));
+            throw Iex::InputExc("the file is truncated");
         }
         return tellg() < m_size;
     }
     uint64_t tellg() override {
         const off_t at = ::ftello(m_file);
-        if (at < 0) throw std::runtime_error("reading failed: " + systemError(errno));
+        if (at < 0) throw Iex::IoExc("reading failed: " + systemError(errno));
         return static_cast<uint64_t>(at);
     }
     void seekg(uint64_t pos) override {
         if (::fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) != 0)
-            throw std::runtime_error("reading failed: " + systemError(errno));
+            throw Iex::IoExc("reading failed: " + systemError(errno));
     }
     void clear() override { std::clearerr(m_file); }
 
@@ -373,9 +376,61 @@ bool writeExr(const Image& image, const ImageTags& tags, FILE* file, const std::
     return true;
 }
 
+/// Walks the header (every header of a multi-part file) attribute by attribute
+/// before the library reads it: the library makes room for each value as its
+/// size claims, so a few bytes claiming a value of 2 GB would cost that much
+/// before the read found the file too short. An attribute whose name, type or
+/// value runs past the end of the file means the file is cut short.
+bool exrHeadersFit(FILE* file, uint64_t size, int version, std::string& message) {
+    auto cString = [&](std::string& text) {
+        text.clear();
+        for (int c; (c = std::fgetc(file)) != EOF;) {
+            if (c == 0) return true;
+            if (text.size() == 255) return false;
+            text.push_back(static_cast<char>(c));
+        }
+        return false;
+    };
+    auto truncated = [&] {
+        message = std::ferror(file) ? "reading failed: " + systemError(errno)
+                                    : std::string("the file is truncated");
+        return false;
+    };
+    if (::fseeko(file, 8, SEEK_SET) != 0) return truncated();
+    std::string attribute, type;
+    for (;;) {
+        if (!cString(attribute)) return truncated();
+        if (attribute.empty()) {
+            // The end of a header; a multi-part file's headers end with an empty one.
+            if (!Imf::isMultiPart(version)) break;
+            const int next = std::fgetc(file);
+            if (next == EOF) return truncated();
+            if (next == 0) break;
+            if (std::ungetc(next, file) == EOF) return truncated();
+            continue;
+        }
+        unsigned char bytes[4];
+        if (!cString(type) || std::fread(bytes, 1, 4, file) != 4) return truncated();
+        const uint32_t length = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
+                                uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        const off_t at = ::ftello(file);
+        if (at < 0 || length > size - static_cast<uint64_t>(at)) return truncated();
+        if (::fseeko(file, static_cast<off_t>(length), SEEK_CUR) != 0) return truncated();
+    }
+    return true;
+}
+
 bool readExr(FILE* file, uint64_t size, const std::string& name, Image& out, ImageTags& outTags,
              std::string& message) {
     try {
+        unsigned char head[8];
+        if (::fseeko(file, 0, SEEK_SET) != 0 || std::fread(head, 1, 8, file) != 8) {
+            message = "the file is truncated";
+            return false;
+        }
+        const int version = static_cast<int>(uint32_t(head[4]) | uint32_t(head[5]) << 8 |
+                                             uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24);
+        if (!exrHeadersFit(file, size, version, message)) return false;
         // The stream starts over at the beginning, before the magic number already looked at.
         ExrInput stream(file, size, name);
         stream.seekg(0);
@@ -512,6 +567,12 @@ ZStatus readImage(const std::string& path, Image& image, ImageTags& tags) {
         return ZStatus(ZS::kSuccess);
     }
     if (got >= 4 && Imf::isImfMagic(reinterpret_cast<const char*>(signature))) {
+        // Deep images hold no plain pixels to read; the library also leaks
+        // what it made when such a file turns out to be cut short.
+        if (got == 8 && Imf::isNonImage(static_cast<int>(
+                            uint32_t(signature[4]) | uint32_t(signature[5]) << 8 |
+                            uint32_t(signature[6]) << 16 | uint32_t(signature[7]) << 24)))
+            return failure(what + "deep OpenEXR images are not supported");
         if (!readExr(file.get(), static_cast<uint64_t>(info.st_size), path, image, tags, message))
             return failure(what + message);
         return ZStatus(ZS::kSuccess);

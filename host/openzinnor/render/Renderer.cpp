@@ -1,7 +1,9 @@
 #include "render/Renderer.h"
 
 #include "base/Diagnostics.h"
+#include "base/Interrupt.h"
 #include "geometry/Mesh.h"
+#include "render/CameraCheck.h"
 #include "render/FileTexture.h"
 #include "render/Network.h"
 #include "render/Parallel.h"
@@ -388,6 +390,7 @@ class Shader {
 /// One tile's traced samples, pixel by pixel, sample by sample.
 struct TileBuffer {
     int tile = -1;
+    int badX = -1, badY = -1;  ///< a pixel whose primary ray is not finite, if any
     std::vector<Traced> samples;
     std::vector<LightValue> lights;  ///< lightCount per sample
 };
@@ -454,6 +457,7 @@ void TileRenderer::traceTile(int tile, TileBuffer& b) const {
     const int n = m_options.samplesPerAxis;
     const size_t lightCount = m_tracer.lightCount();
     b.tile = tile;
+    b.badX = b.badY = -1;
     size_t k = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
@@ -463,7 +467,11 @@ void TileRenderer::traceTile(int tile, TileBuffer& b) const {
                     ZFloatVector dirCamera;
                     m_tracer.primaryRay(x, y, i, j, origin, dir, dirCamera);
                     LightValue* lights = b.lights.data() + k * lightCount;
-                    if (m_options.shade) {
+                    if (!finiteRay(origin, dir)) {
+                        // The ray tracer cannot take it; the tile fails as it is shaded.
+                        if (b.badX < 0) b.badX = x, b.badY = y;
+                        b.samples[k].object = nullptr;
+                    } else if (m_options.shade) {
                         m_tracer.trace(origin, dir, dirCamera, 0, b.samples[k], lights);
                     } else {
                         b.samples[k].object = nullptr;
@@ -475,12 +483,18 @@ void TileRenderer::traceTile(int tile, TileBuffer& b) const {
 ZStatus TileRenderer::shadeTile(Shader& shader, const TileBuffer& b, PixelTarget pixels,
                                 WorkerState& state, ProgressLine* progress) const {
     state.shading.store(b.tile);
+    if (interruptRequested()) return ZStatus(ZS::kFailure, "interrupted");
     // The host's fault switch: a worker process dies here as a crashing
     // plug-in would; the host process itself fails the render instead.
     if (faults().shouldFail("renderTile")) {
         if (state.inWorker) ::raise(SIGKILL);
         return ZStatus(ZS::kFailure, Faults::message("renderTile"));
     }
+    if (b.badX >= 0)
+        return ZStatus(ZS::kFailure, "the camera's ray through pixel (" + std::to_string(b.badX) +
+                                         ", " + std::to_string(b.badY) +
+                                         ") is not finite or has no direction (a camera scaled to "
+                                         "nothing, or placed or shaped by numbers too large)");
     int x0, y0, x1, y1;
     tileRect(b.tile, x0, y0, x1, y1);
     const int n = m_options.samplesPerAxis;

@@ -8,6 +8,7 @@
 #include "geometry/GeometryData.h"
 #include "geometry/Mesh.h"
 #include "geometry/NurbsSurface.h"
+#include "render/CameraCheck.h"
 #include "render/Parallel.h"
 #include "render/Renderer.h"
 
@@ -49,7 +50,7 @@ ZStatus gatherCamera(const Graph& graph, const RenderOptions& options, Camera& c
         cam.tanX = hfa * 25.4 / 2.0 / fl;
         cam.tanY = cam.tanX * aspect;
     }
-    return ZS::kSuccess;
+    return checkCamera(cam, options.camera);
 }
 
 void gatherLights(const Graph& graph, std::vector<SceneLight>& out, RenderStats& stats) {

@@ -1,6 +1,7 @@
 #include "render/Workers.h"
 
 #include "base/Diagnostics.h"
+#include "base/Interrupt.h"
 #include "render/Renderer.h"
 
 #include "render/Parallel.h"
@@ -443,6 +444,7 @@ ZStatus runInWorkers(TileWork& work, unsigned workers, float* image, bool progre
     };
     bool copied = false;
     for (size_t running = workers; running > 0;) {
+        if (interruptRequested()) fail("interrupted");
         // Once the render has failed, every worker that has started is stopped.
         if (!failure.empty())
             for (unsigned k = 1; k <= workers; ++k)

@@ -41,6 +41,14 @@ class ZAPI ZApplication {
     /// Unloads every plug-in and clears the scene (at exit).
     static void shutdown();
 
+    /// Asks the running text or render to stop, as Ctrl-C does: the script
+    /// stops at its next statement (no catch(...) holds it), a render stops
+    /// between tiles and writes no image, and the call running them returns
+    /// kFailure saying so. Safe to call from a signal handler (SIGINT) and
+    /// from any thread. A request made while nothing runs is forgotten when
+    /// the next text starts.
+    static void interrupt();
+
   private:
     ZApplication() = delete;
 };

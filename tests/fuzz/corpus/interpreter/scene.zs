@@ -1,0 +1,25 @@
+// Builds a small scene with the host's commands, changes it and takes it back.
+polyCube -n box -w 2 -h 1 -d 1;
+polySphere -n ball -r 0.5 -sx 6 -sy 4;
+createNode transform -n rig;
+parent ball rig;
+instance ball;
+group -n g box;
+setAttr rig.translate 1 2 3;
+setAttr rig.rotate 0 45 0;
+print `getAttr rig.translate`;
+print `ls -dag -l`;
+print `listRelatives -c rig`;
+select -add box ball;
+print `ls -sl`;
+sets -renderable true -empty -name SG;
+sets -e -forceElement SG box;
+print `sets -q SG`;
+rename box crate;
+delete g;
+undo; undo; redo;
+file -save "s.zs";
+file -save "s.zb";
+file -new;
+file -open "s.zb";
+print `ls`;
