@@ -282,6 +282,34 @@ TEST_F(Commands, QueriesAnswerWhatTheSceneHolds) {
     EXPECT_EQ(eval("window -exists createRenderNodeWindow;").asInt(), 1);
 }
 
+TEST_F(Commands, ATakenNameGetsTheLowestFreeNumberEvenAfterNamesAreGivenUp) {
+    struct Row {
+        const char* text;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"createNode matteSurface -n m;", "m1"},
+        {"createNode matteSurface -n m;", "m2"},
+        {"createNode matteSurface -n m;", "m3"},
+        {"delete m2; createNode matteSurface -n m;", "m2"},  // a deleted name is free again
+        {"rename m1 other;", "other"},
+        {"createNode matteSurface -n m3;", "m1"},  // a taken name: the stem's lowest free number
+        {"createNode matteSurface -n m9;", "m9"},  // a free name is used as it is
+        {"rename m3 m07;", "m07"},
+        {"createNode matteSurface -n m;", "m3"},
+        {"createNode matteSurface -n m; createNode matteSurface -n m;"
+         "createNode matteSurface -n m; createNode matteSurface -n m;"
+         "createNode matteSurface -n m;",
+         "m8"},                    // m4 to m8
+        {"rename m07 m;", "m10"},  // past m9
+        {"file -new; createNode matteSurface -n m; createNode matteSurface -n m;", "m1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(eval(row.text).toText(), row.value);
+    }
+}
+
 TEST_F(Commands, PrintWritesTheValueAndANewLine) {
     ztest::StreamCapture capture;
     eval(

@@ -15,15 +15,41 @@ Graph::~Graph() {
     clear();
 }
 
+namespace {
+
+/// `name` without its trailing digits.
+std::string nameStem(const std::string& name) {
+    std::string stem = name;
+    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
+    return stem;
+}
+
+}  // namespace
+
 std::string Graph::uniqueName(const std::string& base) const {
     if (!base.empty() && !m_byName.count(base)) return base;
-    std::string stem = base.empty() ? std::string("node") : base;
-    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
+    std::string stem = nameStem(base.empty() ? std::string("node") : base);
     if (stem.empty()) stem = "node";
-    for (unsigned n = 1;; ++n) {
+    unsigned& firstFree = m_firstFree.try_emplace(stem, 1u).first->second;
+    for (unsigned n = firstFree;; ++n) {
         std::string candidate = stem + std::to_string(n);
-        if (!m_byName.count(candidate)) return candidate;
+        if (!m_byName.count(candidate)) {
+            firstFree = n;
+            return candidate;
+        }
     }
+}
+
+void Graph::forgetName(const std::string& name) {
+    m_byName.erase(name);
+    const std::string stem = nameStem(name);
+    auto hint = m_firstFree.find(stem);
+    if (hint == m_firstFree.end() || stem.size() == name.size()) return;
+    // Only the numbers uniqueName makes (no leading zeros) can lower the hint.
+    const std::string digits = name.substr(stem.size());
+    if (digits.size() > 9 || digits[0] == '0') return;
+    const auto n = static_cast<unsigned>(std::stoul(digits));
+    if (n < hint->second) hint->second = n;
 }
 
 namespace {
@@ -131,7 +157,7 @@ Graph::Detached Graph::detach(NodeImpl* node) {
     for (Connection* c : node->incoming) d.peers.emplace_back(c->src);
     for (Connection* c : node->outgoing) d.peers.emplace_back(c->dst);
     unlink(node, &d.connections);
-    m_byName.erase(node->name);
+    forgetName(node->name);
     m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
                                  [&](const Ref<NodeImpl>& r) { return r.get() == node; }),
                   m_nodes.end());
@@ -209,7 +235,7 @@ ZStatus Graph::rename(NodeImpl* node, const std::string& requested, std::string&
         given = requested;
         return ZS::kSuccess;
     }
-    m_byName.erase(node->name);
+    forgetName(node->name);
     node->name = uniqueName(requested);
     m_byName[node->name] = node;
     given = node->name;
@@ -331,6 +357,7 @@ void Graph::clear() {
         m_sequence.erase(node);
     }
     m_byName.clear();
+    m_firstFree.clear();
     std::unordered_set<const NodeImpl*> gone;
     for (const Ref<NodeImpl>& n : nodes) gone.insert(n.get());
     m_pending.erase(
@@ -349,6 +376,7 @@ void Graph::swapContents(Graph& other) {
     std::swap(m_sequence, other.m_sequence);
     std::swap(m_nextSequence, other.m_nextSequence);
     std::swap(m_byName, other.m_byName);
+    std::swap(m_firstFree, other.m_firstFree);
 }
 
 void Graph::destroyIf(const std::function<bool(NodeImpl*)>& pred) {

@@ -93,6 +93,13 @@ class Graph {
     std::map<const NodeImpl*, uint64_t> m_sequence;
     uint64_t m_nextSequence = 0;
     std::map<std::string, NodeImpl*> m_byName;
+    /// Per name stem, a number n such that stem1 ... stem(n-1) are all taken: where
+    /// uniqueName starts counting, so that making many nodes of one base name stays
+    /// linear. Lowered when a numbered name is given up.
+    mutable std::map<std::string, unsigned> m_firstFree;
+
+    /// Takes `name` out of the name index.
+    void forgetName(const std::string& name);
 };
 
 /// Resolves "node.attr", "node.attr[2].child", long or short names. On failure
