@@ -536,9 +536,10 @@ TEST(ImageFiles, BadFilesGiveErrorsAndLeaveTheImageAlone) {
     badCrc[8 + 8 + 13] ^= 0x55;  // the IHDR chunk's CRC
     const PngChunks chunks = chunksOf(png);
     ASSERT_EQ(chunks.front().first, "IHDR");
-    PngChunks zeroWidth = chunks, huge = chunks;
+    PngChunks zeroWidth = chunks, huge = chunks, claims = chunks;
     zeroWidth.front().second = resizedHeader(chunks.front().second, 0, 4);
     huge.front().second = resizedHeader(chunks.front().second, 200000, 200000);
+    claims.front().second = resizedHeader(chunks.front().second, 10000, 10000);
     // A correct chunk whose content is not zlib data.
     const std::string notDeflate =
         pngOf({chunks.front(), {"IDAT", "this is not deflate"}, {"IEND", ""}});
@@ -563,6 +564,8 @@ TEST(ImageFiles, BadFilesGiveErrorsAndLeaveTheImageAlone) {
         {"a zero width", pngOf(zeroWidth), ""},
         {"image data that is not deflate", notDeflate, ""},
         {"a size too large to hold", pngOf(huge), "too large"},
+        // Refused before room is made for the 300 MB claimed.
+        {"a size its few bytes of data cannot hold", pngOf(claims), "cannot hold 10000 x 10000"},
         {"an OpenEXR magic number and garbage", exr.substr(0, 4) + std::string(100, '\x7f'), ""},
         // Refused before the library makes room for the 2 GB claimed.
         {"an OpenEXR attribute claiming more bytes than the file has",

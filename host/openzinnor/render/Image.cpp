@@ -174,6 +174,9 @@ struct PngLayout {
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0;  ///< 8 or 16 per channel
     size_t rowBytes = 0;
+    /// The fewest bytes the file's compressed data must inflate to: its pixels at
+    /// their stored depth, without the filter bytes.
+    uint64_t storedBytes = 0;
 };
 
 class PngReader {
@@ -198,6 +201,9 @@ class PngReader {
         png_read_info(m_png, m_info);
         const int colorType = png_get_color_type(m_png, m_info);
         const int depth = png_get_bit_depth(m_png, m_info);
+        layout.storedBytes = uint64_t(png_get_image_width(m_png, m_info)) *
+                             png_get_channels(m_png, m_info) * unsigned(depth) / 8 *
+                             png_get_image_height(m_png, m_info);
         const bool transparency = png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
         if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(m_png);
         if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(m_png);
@@ -254,6 +260,15 @@ bool readPng(FILE* file, Image& out, ImageTags& outTags, std::string& message) {
     reader.texts(tags);
     if (int64_t(layout.width) * int64_t(layout.height) > kMaxImagePixels) {
         message = tooLarge(layout.width, layout.height);
+        return false;
+    }
+    // Deflate gives at most 1032 bytes for each byte it reads, so a file too short
+    // for the pixels it claims is refused before room is made for them.
+    struct stat info;
+    if (::fstat(::fileno(file), &info) == 0 &&
+        layout.storedBytes > uint64_t(info.st_size) * 1032 + 1024) {
+        message = "the file is truncated: its data cannot hold " + std::to_string(layout.width) +
+                  " x " + std::to_string(layout.height) + " pixels";
         return false;
     }
     const size_t bytesPerPixel = layout.bitDepth == 16 ? 8 : 4;
