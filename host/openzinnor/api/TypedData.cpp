@@ -14,35 +14,9 @@
 namespace zinnor::api {
 
 std::string dataKindName(DataKind kind, unsigned pluginTypeId) {
-    switch (kind) {
-        case DataKind::None:
-            return "any";
-        case DataKind::String:
-            return "string";
-        case DataKind::Matrix:
-            return "matrix";
-        case DataKind::Mesh:
-            return "mesh";
-        case DataKind::NurbsCurve:
-            return "nurbsCurve";
-        case DataKind::NurbsSurface:
-            return "nurbsSurface";
-        case DataKind::Lattice:
-            return "lattice";
-        case DataKind::PointArray:
-            return "pointArray";
-        case DataKind::DoubleArray:
-            return "doubleArray";
-        case DataKind::IntArray:
-            return "Int32Array";
-        case DataKind::StringArray:
-            return "stringArray";
-        case DataKind::VectorArray:
-            return "vectorArray";
-        case DataKind::Plugin:
-            return "plug-in type " + hexId(pluginTypeId);
-    }
-    return "unknown";
+    if (kind == DataKind::None) return "any";
+    if (kind == DataKind::Plugin) return "plug-in type " + hexId(pluginTypeId);
+    return dataKindWord(kind);
 }
 
 std::string describeData(const DataObject* data) {

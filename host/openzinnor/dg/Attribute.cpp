@@ -42,6 +42,57 @@ ZFn::Type Attribute::apiType() const {
     return ZFn::kAttribute;
 }
 
+namespace {
+
+const DataKind kHostDataKinds[] = {
+    DataKind::None,        DataKind::String,       DataKind::Matrix,      DataKind::Mesh,
+    DataKind::NurbsCurve,  DataKind::NurbsSurface, DataKind::Lattice,     DataKind::PointArray,
+    DataKind::DoubleArray, DataKind::IntArray,     DataKind::StringArray, DataKind::VectorArray,
+};
+
+}  // namespace
+
+const char* dataKindWord(DataKind kind) {
+    switch (kind) {
+        case DataKind::None:
+            return "generic";
+        case DataKind::String:
+            return "string";
+        case DataKind::Matrix:
+            return "matrix";
+        case DataKind::Mesh:
+            return "mesh";
+        case DataKind::NurbsCurve:
+            return "nurbsCurve";
+        case DataKind::NurbsSurface:
+            return "nurbsSurface";
+        case DataKind::Lattice:
+            return "lattice";
+        case DataKind::PointArray:
+            return "pointArray";
+        case DataKind::DoubleArray:
+            return "doubleArray";
+        case DataKind::IntArray:
+            return "Int32Array";
+        case DataKind::StringArray:
+            return "stringArray";
+        case DataKind::VectorArray:
+            return "vectorArray";
+        case DataKind::Plugin:
+            return "data";
+    }
+    return "typed";
+}
+
+bool dataKindOfWord(const std::string& word, DataKind& kind) {
+    for (DataKind k : kHostDataKinds)
+        if (word == dataKindWord(k)) {
+            kind = k;
+            return true;
+        }
+    return false;
+}
+
 bool Attribute::hasFn(ZFn::Type type) const {
     if (type == ZFn::kAttribute || type == ZFn::kBase) return true;
     if (type == apiType()) return true;
@@ -112,35 +163,7 @@ std::string Attribute::typeName() const {
         case AttrKind::Matrix:
             return matrixType == 0 ? "fltMatrix" : "matrix";
         case AttrKind::Typed:
-            switch (dataKind) {
-                case DataKind::String:
-                    return "string";
-                case DataKind::Matrix:
-                    return "matrix";
-                case DataKind::Mesh:
-                    return "mesh";
-                case DataKind::NurbsCurve:
-                    return "nurbsCurve";
-                case DataKind::NurbsSurface:
-                    return "nurbsSurface";
-                case DataKind::Lattice:
-                    return "lattice";
-                case DataKind::PointArray:
-                    return "pointArray";
-                case DataKind::DoubleArray:
-                    return "doubleArray";
-                case DataKind::IntArray:
-                    return "Int32Array";
-                case DataKind::StringArray:
-                    return "stringArray";
-                case DataKind::VectorArray:
-                    return "vectorArray";
-                case DataKind::Plugin:
-                    return "data";
-                case DataKind::None:
-                    return "generic";
-            }
-            return "typed";
+            return dataKindWord(dataKind);
         case AttrKind::Enum:
             return "enum";
         case AttrKind::Unit:

@@ -37,6 +37,13 @@ enum class DataKind : unsigned {
     Plugin = 100  ///< plug-in data: `dataTypeId` names the type
 };
 
+/// The word attribute queries and scene files use for a host data kind ("string",
+/// "mesh", "Int32Array"...): "generic" for None, "data" for plug-in data.
+const char* dataKindWord(DataKind kind);
+/// The host data kind a word names (None for "generic"); false for any other word,
+/// "data" included.
+bool dataKindOfWord(const std::string& word, DataKind& kind);
+
 enum AttrFlag : uint32_t {
     kReadable = 1u << 0,
     kWritable = 1u << 1,

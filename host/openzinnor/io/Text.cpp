@@ -471,26 +471,6 @@ const TypeWord kTypeWords[] = {
     {"message", AttrKind::Message, ZFnNumericData::kInvalid, 0},
 };
 
-struct DataWord {
-    const char* word;
-    DataKind kind;
-};
-
-const DataWord kDataWords[] = {
-    {"generic", DataKind::None},
-    {"string", DataKind::String},
-    {"matrix", DataKind::Matrix},
-    {"mesh", DataKind::Mesh},
-    {"nurbsCurve", DataKind::NurbsCurve},
-    {"nurbsSurface", DataKind::NurbsSurface},
-    {"lattice", DataKind::Lattice},
-    {"pointArray", DataKind::PointArray},
-    {"doubleArray", DataKind::DoubleArray},
-    {"Int32Array", DataKind::IntArray},
-    {"stringArray", DataKind::StringArray},
-    {"vectorArray", DataKind::VectorArray},
-};
-
 const char* typeWord(const AttrDecl& d) {
     for (const TypeWord& t : kTypeWords) {
         if (t.kind != d.kind) continue;
@@ -510,18 +490,11 @@ const char* typeWord(const AttrDecl& d) {
 }  // namespace
 
 bool isHostDataWord(const std::string& name) {
-    for (const DataWord& d : kDataWords)
-        if (name == d.word) return true;
-    return false;
+    DataKind kind;
+    return dataKindOfWord(name, kind);
 }
 
 namespace {
-
-const char* dataWord(DataKind k) {
-    for (const DataWord& d : kDataWords)
-        if (d.kind == k) return d.word;
-    return "generic";
-}
 
 struct FlagWord {
     const char* word;
@@ -543,7 +516,7 @@ void statements(const AttrDecl& d, const std::string& parent, const std::string&
             w.insert(w.end(), {"-dt", quoteWord(d.dataTypeName.empty() ? "data" : d.dataTypeName),
                                "-dataTypeId", std::to_string(d.dataTypeId)});
         } else {
-            w.insert(w.end(), {"-dt", dataWord(d.dataKind)});
+            w.insert(w.end(), {"-dt", dataKindWord(d.dataKind)});
         }
     } else {
         w.insert(w.end(), {"-at", typeWord(d)});
@@ -674,11 +647,7 @@ bool AttributeAssembler::add(const std::vector<TextWord>& words, bool& complete,
             p.decl.kind = AttrKind::Typed;
             p.decl.dataKind = DataKind::Plugin;
             p.decl.dataTypeName = text;
-            for (const DataWord& dw : kDataWords)
-                if (text == dw.word) {
-                    p.decl.dataKind = dw.kind;
-                    p.decl.dataTypeName.clear();
-                }
+            if (dataKindOfWord(text, p.decl.dataKind)) p.decl.dataTypeName.clear();
             haveType = true;
         } else if (f == "-dataTypeId") {
             if (!number("-dataTypeId", 1, 4294967295.0, d)) return false;
