@@ -1,6 +1,6 @@
 // The tour's scene section: a scene built from the command language (groups,
 // transforms, an instanced shape, cameras, lights, a NURBS surface, meshes and
-// materials) and inspected with the DAG scan and the small query commands.
+// materials) and inspected with the DAG scan and whatis, nodeInfo and pick.
 // It runs on its own (zinnor examples/tour-scene.zs) or after the other sections.
 
 print "";

@@ -1,5 +1,5 @@
 // A scene built from the command language, inspected with the DAG scan and
-// the small query commands.
+// whatis, nodeInfo and pick.
 loadPlugin sceneWalkCommand;
 loadPlugin greetingCommand;
 loadPlugin selectByNameCommand;
